@@ -1,0 +1,174 @@
+#include "CommandRunner.h"
+
+#include "Interrupt.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tessaly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+int copyFile(const std::string& arguments)
+{
+    // Exactly two names separated by one blank; names are taken literally.
+    std::string::size_type blank = arguments.find(' ');
+    if (blank == std::string::npos || arguments.find(' ', blank + 1) != std::string::npos)
+        return 1;
+    std::error_code error;
+    fs::copy_file(arguments.substr(0, blank), arguments.substr(blank + 1),
+                  fs::copy_options::overwrite_existing, error);
+    return error ? 1 : 0;
+}
+
+int deleteFile(const std::string& name)
+{
+    std::error_code error;
+    fs::remove(name, error);  // a missing file is no error
+    return 0;
+}
+
+int clearScreen()
+{
+    if (isatty(STDOUT_FILENO)) {
+        std::cout << "\033[2J\033[H" << std::flush;
+    }
+    return 0;
+}
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+int waitFor(pid_t child)
+{
+    bool handedOn = false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 1;
+        int signal = pendingSignal();
+        if (signal != 0 && !handedOn) {
+            kill(child, signal);
+            handedOn = true;
+        }
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 1;
+}
+
+} // namespace
+
+ProgramLine parseProgramLine(const std::string& line)
+{
+    ProgramLine parsed;
+    std::string programPart = line;
+    std::string::size_type redirect = line.rfind(" < ");
+    if (redirect != std::string::npos) {
+        programPart = line.substr(0, redirect);
+        parsed.input = line.substr(redirect + 3);
+    }
+    bool lastWasBackslash = false;
+    for (char c : programPart) {
+        if (c == '"')
+            continue;
+        if (c == '\\') {
+            if (!lastWasBackslash)
+                parsed.program += '/';
+            lastWasBackslash = true;
+            continue;
+        }
+        lastWasBackslash = false;
+        parsed.program += c;
+    }
+    return parsed;
+}
+
+std::string findProgram(const std::string& program)
+{
+    std::vector<std::string> candidates{program};
+    const std::string exe = ".exe";
+    std::string bare = program;
+    if (bare.size() > exe.size() && bare.compare(bare.size() - exe.size(), exe.size(), exe) == 0) {
+        bare.erase(bare.size() - exe.size());
+        candidates.push_back(bare);
+    }
+    fs::path path(program);
+    if (path.parent_path().filename() == "exe") {
+        fs::path bin = path.parent_path().parent_path() / "bin";
+        candidates.push_back((bin / path.filename()).string());
+        candidates.push_back((bin / fs::path(bare).filename()).string());
+    }
+    for (const std::string& candidate : candidates) {
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return "";
+}
+
+int runCommand(const std::string& line)
+{
+    if (line == "cls")
+        return clearScreen();
+    if (startsWith(line, "copy "))
+        return copyFile(line.substr(5));
+    if (startsWith(line, "del "))
+        return deleteFile(line.substr(4));
+
+    ProgramLine parsed = parseProgramLine(line);
+    std::string program = findProgram(parsed.program);
+    if (program.empty())
+        return 1;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int inputFd = -1;
+    if (parsed.input) {
+        inputFd = open(parsed.input->c_str(), O_RDONLY | O_CLOEXEC);
+        if (inputFd < 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            return 1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
+    }
+
+    std::cout.flush();
+    std::fflush(stdout);
+    std::vector<char> argument0(program.begin(), program.end());
+    argument0.push_back('\0');
+    char* argv[] = {argument0.data(), nullptr};
+    pid_t child = 0;
+    int spawnError = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (inputFd >= 0)
+        close(inputFd);
+    if (spawnError != 0)
+        return 1;
+    return waitFor(child);
+}
+
+} // namespace tessaly

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+// A program line split into the program's path (quotes dropped, backslash
+// runs turned into "/") and the file that becomes its standard input.
+struct ProgramLine {
+    std::string program;
+    std::optional<std::string> input;
+};
+
+ProgramLine parseProgramLine(const std::string& line);
+
+// Where the program of a program line is found: as written, without a final
+// ".exe", and, for a folder named "exe", in its sibling "bin". Empty when
+// none of these is an executable file.
+std::string findProgram(const std::string& program);
+
+// The stand-in for the command interpreter that both programs use for every
+// command they run. No shell is involved anywhere:
+//  - "copy A B", "del A" and "cls" are done in-process;
+//  - any other line is a program line as set-up records it: split at its
+//    last " < " into the program and the file that becomes standard input;
+//    quotes are dropped and backslash runs become "/". The program is
+//    started directly and waited for.
+// Returns the command's status: 0 for a built-in that worked, the program's
+// exit status (128 + signal when it was killed), and 1 when the program
+// cannot be started or the input file cannot be opened.
+int runCommand(const std::string& line);
+
+} // namespace tessaly
