@@ -1,9 +1,15 @@
 # Thin front end over CMake. `make demo` and `make test` are all a new user needs.
-BUILD     ?= build
-JOBS      ?= $(shell nproc)
-CMAKE_ARGS ?=
+BUILD          ?= build
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD     ?= build-fuzz
+JOBS           ?= $(shell nproc)
+CMAKE_ARGS     ?=
+# Seconds each fuzz target runs: in `make fuzz`, and in `make test`.
+FUZZ_SECONDS      ?= 60
+FUZZ_TEST_SECONDS ?= 10
+FUZZ_TARGETS   := data_file_check relabel_tree treedist_results program_line quote_path
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build sanitize-build fuzz-build test fuzz demo bench clean
 
 all: build
 
@@ -14,8 +20,35 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+# The same program and tests with AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize-build: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_SANITIZE=ON $(CMAKE_ARGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+
+# The libFuzzer programs (clang), without the test suite.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTESSALY_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+
+# Every test in the Release build, again in the sanitizer build, then a
+# short run of every fuzz target.
+test: build sanitize-build fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+
+# Each fuzz target for FUZZ_SECONDS, one after the other; what they learn
+# stays in fuzz/corpus-run/, a crashing input in fuzz/corpus-run/TARGET/crashes/.
+fuzz: fuzz-build
+	@mkdir -p fuzz/corpus-run
+	@for target in $(FUZZ_TARGETS); do \
+	  log=fuzz/corpus-run/$$target.log; \
+	  echo "== $$target ($(FUZZ_SECONDS) s, log in $$log)"; \
+	  FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)/fuzz/fuzz_$$target fuzz/corpus/$$target \
+	    fuzz/corpus-run/$$target > $$log 2>&1 || { tail -n 40 $$log; exit 1; }; \
+	  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' $$log; \
+	done
 
 demo: build
 	tools/demo.sh $(BUILD)
@@ -24,4 +57,4 @@ bench: build
 	$(BUILD)/bench/tessaly-bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -3,6 +3,7 @@
 #include "Counting.h"
 #include "Errors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
@@ -60,10 +61,22 @@ bool isWholeNumber(const std::string& word)
 
 const char* const NEWICK_BREAKERS = "(),:;[]'\"";
 
+// A word of the file as a message shows it: at most 40 characters, and
+// control characters written as \xNN so that they cannot act on the terminal.
 std::string quoted(const std::string& text)
 {
     constexpr std::size_t shown = 40;
-    return "'" + (text.size() > shown ? text.substr(0, shown) + "..." : text) + "'";
+    std::string visible;
+    for (char c : text.substr(0, shown)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            const char* const hex = "0123456789abcdef";
+            visible += {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
+        } else {
+            visible += c;
+        }
+    }
+    return "'" + visible + (text.size() > shown ? "...'" : "'");
 }
 
 } // namespace
@@ -93,10 +106,12 @@ DataFileSummary checkDataFile(std::istream& in, const std::string& fileName, uns
 
         if (!isWholeNumber(word))
             fail(reader.line(), "the taxon count " + quoted(word) + " is not a whole number");
-        if (word.size() > 9 || std::stoi(word) > MAX_TAXA)
-            fail(reader.line(), "the taxon count " + word + " is more than the " + std::to_string(MAX_TAXA) +
-                                    " taxa the quartet table can index");
-        const int n = std::stoi(word);
+        // Leading zeros do not make a count large.
+        const std::string count = word.substr(std::min(word.find_first_not_of('0'), word.size() - 1));
+        if (count.size() > 9 || std::stoi(count) > MAX_TAXA)
+            fail(reader.line(), "the taxon count " + quoted(word) + " is more than the " +
+                                    std::to_string(MAX_TAXA) + " taxa the quartet table can index");
+        const int n = std::stoi(count);
         const int countLine = reader.line();
         if (n < 4)
             fail(countLine, "the taxon count " + word + " is less than 4: a quartet needs four taxa");

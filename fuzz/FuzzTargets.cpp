@@ -1,0 +1,203 @@
+#include "FuzzTargets.h"
+
+#include "CommandRunner.h"
+#include "Consensus.h"
+#include "DataFileCheck.h"
+#include "Errors.h"
+#include "Evaluation.h"
+#include "SequenceReader.h"
+#include "Setup.h"
+
+#include <set>
+#include <sstream>
+
+namespace tessaly::fuzz {
+
+namespace {
+
+void require(bool promise, const std::string& what)
+{
+    if (!promise)
+        throw BrokenPromise(what);
+}
+
+// What reaches the user is one line of plain text: no line ends and no
+// control characters that would move the cursor or change the terminal.
+void requireClearLine(const std::string& message)
+{
+    require(!message.empty(), "an empty message");
+    for (char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        require(byte >= 0x20 && byte != 0x7f, "a control character in the message: " + message);
+    }
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A file the check accepts is one the driver can work through: its reader
+// finds as many data sets, each of 4 to MAX_TAXA taxa with distinct names
+// and sequences of one length.
+void requireReadable(const std::string& text, int dataSets)
+{
+    std::istringstream in(text);
+    std::vector<std::string> names;
+    std::vector<std::string> sequences;
+    int read = 0;
+    for (int n = sequenceCounter(in); in; n = sequenceCounter(in)) {
+        require(n >= 4 && n <= MAX_TAXA, "an accepted taxon count of " + std::to_string(n));
+        names.assign(static_cast<std::size_t>(n), std::string());
+        sequences.assign(static_cast<std::size_t>(n), std::string());
+        getSequences(in, names, sequences, n);
+        require(!in.fail(), "an accepted data set that the reader cannot read whole");
+        require(std::set<std::string>(names.begin(), names.end()).size() == names.size(),
+                "accepted duplicate names");
+        for (const std::string& sequence : sequences)
+            require(sequence.size() == sequences[0].size(), "accepted sequences of different lengths");
+        ++read;
+    }
+    require(read == dataSets, "the reader finds " + std::to_string(read) + " data sets, the check " +
+                                  std::to_string(dataSets));
+}
+
+void dataFileCheck(const std::string& input)
+{
+    const std::string fileName = "data.txt";
+    std::istringstream in(input);
+    DataFileSummary summary;
+    try {
+        summary = checkDataFile(in, fileName, 1ULL << 30);
+    } catch (const DataFileError& error) {
+        requireClearLine(error.what());
+        require(startsWith(error.what(), fileName + ": data set "), "a refusal that names no data set");
+        return;
+    }
+    for (const std::string& warning : summary.warnings)
+        requireClearLine(warning);
+    requireReadable(input, summary.dataSets);
+}
+
+const std::vector<std::string> NAMES{"Homo", "Pan", "Gorilla", "Pongo", "Hylobates"};
+
+void relabelTreeText(const std::string& input)
+{
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::vector<int> labels;
+    try {
+        labels = relabelTree(in, out, NAMES);
+    } catch (const TreeTextError& error) {
+        requireClearLine(error.what());
+        return;
+    }
+    for (int label : labels)
+        require(label >= 0 && label < static_cast<int>(NAMES.size()), "a taxon number outside the names");
+    int depth = 0;
+    for (char c : out.str()) {
+        require(c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != ';', "a blank or ';' in the line");
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        require(depth >= 0, "a parenthesis closed before it opened");
+    }
+    require(depth == 0, "a parenthesis left open");
+}
+
+void treedistResults(const std::string& input)
+{
+    std::istringstream in(input);
+    const std::vector<long long> distances = readTreedistResults(in);
+    if (distances.empty())
+        return;
+    const std::string report = formatReport(distances);
+    require(report.find(" zeros = ") != std::string::npos && report.find("%\n\t\taverage distance of ") !=
+                std::string::npos && endsWith(report, "\n"),
+            "a report out of shape: " + report);
+}
+
+// Only parsed: looking the program up would touch the file system.
+void programLine(const std::string& input)
+{
+    const ProgramLine parsed = parseProgramLine(input);
+    require(parsed.program.find_first_of("\"\\") == std::string::npos, "a quote or backslash kept: " +
+                                                                          parsed.program);
+    if (parsed.input) {
+        const std::string redirect = " < " + *parsed.input;
+        require(endsWith(input, redirect) && parsed.input->find(" < ") == std::string::npos,
+                "standard input not taken from after the last \" < \"");
+    } else {
+        require(input.find(" < ") == std::string::npos, "a \" < \" not taken as a redirection");
+    }
+}
+
+// The program a recorded line names, worked out directly: quotes dropped,
+// each run of backslashes (quotes inside it do not end it) one "/".
+std::string namedProgram(const std::string& text)
+{
+    std::string path;
+    bool inRun = false;
+    for (char c : text) {
+        if (c == '"')
+            continue;
+        if (c == '\\') {
+            if (!inRun)
+                path += '/';
+            inRun = true;
+        } else {
+            path += c;
+            inRun = false;
+        }
+    }
+    return path;
+}
+
+// Whatever folder is entered, the recorded lines name the programs in it
+// and take their standard input from the answers files.
+void quotePath(const std::string& input)
+{
+    const std::string quoted = quotePathForShell(input);
+    const std::string folder = !input.empty() && input.back() == '\\' ? input.substr(0, input.size() - 1) : input;
+    const struct {
+        std::string line;
+        std::string program;
+        std::string input;
+    } recorded[] = {
+        {checkCommandLine(quoted), "\\exe\\consense.exe", "check.txt"},
+        {consenseCommandLine(quoted), "\\exe\\consense.exe", "yes.txt"},
+        {treedistCommandLine(quoted), "\\exe\\treedist.exe", "treedistanswers.txt"},
+    };
+    for (const auto& line : recorded) {
+        const ProgramLine parsed = parseProgramLine(line.line);
+        require(parsed.program == namedProgram(folder + line.program), "the folder " + folder +
+                                                                           " is recorded as " + parsed.program);
+        require(parsed.input == line.input, "standard input is not " + line.input);
+    }
+}
+
+} // namespace
+
+const std::vector<Target>& targets()
+{
+    static const std::vector<Target> all{
+        {"data_file_check", dataFileCheck}, {"relabel_tree", relabelTreeText},
+        {"treedist_results", treedistResults}, {"program_line", programLine},
+        {"quote_path", quotePath},
+    };
+    return all;
+}
+
+const Target& target(const std::string& name)
+{
+    for (const Target& candidate : targets()) {
+        if (name == candidate.name)
+            return candidate;
+    }
+    throw std::invalid_argument("no fuzz target " + name);
+}
+
+} // namespace tessaly::fuzz
