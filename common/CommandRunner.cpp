@@ -42,8 +42,10 @@ int copyFile(const std::string& arguments)
 
 int deleteFile(const std::string& name)
 {
+    // A missing file is no error; a folder is not a file and stays.
     std::error_code error;
-    fs::remove(name, error);  // a missing file is no error
+    if (!fs::is_directory(fs::symlink_status(name, error)))
+        fs::remove(name, error);
     return 0;
 }
 
@@ -65,14 +67,18 @@ int waitFor(pid_t child)
 {
     bool handedOn = false;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return 1;
-        int signal = pendingSignal();
+    for (;;) {
+        // Also before the first wait: the signal may have come while the
+        // program was being started.
+        const int signal = pendingSignal();
         if (signal != 0 && !handedOn) {
             kill(child, signal);
             handedOn = true;
         }
+        if (waitpid(child, &status, 0) >= 0)
+            break;
+        if (errno != EINTR)
+            return 1;
     }
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
@@ -127,6 +133,16 @@ std::string findProgram(const std::string& program)
         if (isExecutableFile(candidate))
             return candidate;
     }
+    return "";
+}
+
+std::string whyCannotStart(const std::string& line)
+{
+    const ProgramLine parsed = parseProgramLine(line);
+    if (findProgram(parsed.program).empty())
+        return "there is no program " + parsed.program;
+    if (parsed.input && access(parsed.input->c_str(), R_OK) != 0)
+        return "its standard input " + *parsed.input + " cannot be read";
     return "";
 }
 

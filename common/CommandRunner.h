@@ -19,9 +19,14 @@ ProgramLine parseProgramLine(const std::string& line);
 // none of these is an executable file.
 std::string findProgram(const std::string& program);
 
+// Why the program line cannot be run: its program is not found, or its
+// standard input file cannot be read. Empty when it can be started.
+std::string whyCannotStart(const std::string& line);
+
 // The stand-in for the command interpreter that both programs use for every
 // command they run. No shell is involved anywhere:
-//  - "copy A B", "del A" and "cls" are done in-process;
+//  - "copy A B", "del A" and "cls" are done in-process ("del" leaves a
+//    folder alone);
 //  - any other line is a program line as set-up records it: split at its
 //    last " < " into the program and the file that becomes standard input;
 //    quotes are dropped and backslash runs become "/". The program is

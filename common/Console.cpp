@@ -1,14 +1,26 @@
 #include "Console.h"
 
 #include "Errors.h"
+#include "Interrupt.h"
 
 namespace tessaly {
+
+namespace {
+
+// A signal also ends a read that was waiting for the user.
+[[noreturn]] void throwInputEnded(const std::string& what)
+{
+    stopIfInterrupted(("while waiting for " + what).c_str());
+    throw InputEnded(what);
+}
+
+} // namespace
 
 std::string readWord(std::istream& in, const std::string& what)
 {
     std::string word;
     if (!(in >> word))
-        throw InputEnded(what);
+        throwInputEnded(what);
     return word;
 }
 
@@ -16,7 +28,7 @@ std::string readLine(std::istream& in, const std::string& what)
 {
     std::string line;
     if (!std::getline(in, line))
-        throw InputEnded(what);
+        throwInputEnded(what);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;

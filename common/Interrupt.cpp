@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -9,7 +10,9 @@
 namespace tessaly {
 
 namespace {
-volatile std::sig_atomic_t caughtSignal = 0;
+// Read by the worker threads of a long step too.
+std::atomic<int> caughtSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler must not take a lock");
 
 extern "C" void onSignal(int signal) { caughtSignal = signal; }
 } // namespace
@@ -28,7 +31,7 @@ int pendingSignal() { return caughtSignal; }
 
 void stopIfInterrupted(const char* where)
 {
-    int signal = caughtSignal;
+    const int signal = caughtSignal;
     if (signal == 0)
         return;
     std::string name = signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : std::to_string(signal);

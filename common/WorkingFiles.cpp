@@ -1,5 +1,6 @@
 #include "WorkingFiles.h"
 
+#include "CommandRunner.h"
 #include "Errors.h"
 
 #include <cerrno>
@@ -18,6 +19,14 @@ std::string readCommandLine(const std::string& fileName)
     if (line.empty())
         throw WorkingFolderError(fileName + " is missing or empty: run tessaly-setup in this folder first");
     return line;
+}
+
+void requireStartable(const std::string& commandLine, const std::string& program, const std::string& locationFile)
+{
+    const std::string problem = whyCannotStart(commandLine);
+    if (!problem.empty())
+        throw WorkingFolderError(program + " cannot be started from the line in " + locationFile + ": " + problem +
+                                 "; run tessaly-setup in this folder again");
 }
 
 void writeWholeFile(const std::string& fileName, const std::string& text)

@@ -9,6 +9,10 @@ namespace tessaly {
 // the file is missing or its first line is empty.
 std::string readCommandLine(const std::string& fileName);
 
+// Throws WorkingFolderError, which says to run tessaly-setup again, when
+// the command line that `locationFile` holds for `program` cannot be started.
+void requireStartable(const std::string& commandLine, const std::string& program, const std::string& locationFile);
+
 // Creates or empties the file and writes `text`; throws WorkingFolderError
 // naming the file when that fails.
 void writeWholeFile(const std::string& fileName, const std::string& text);

@@ -2,10 +2,12 @@
 
 #include "CommandRunner.h"
 #include "Errors.h"
+#include "Interrupt.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +16,8 @@
 #include <unistd.h>
 
 namespace tessaly {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -106,11 +110,17 @@ void appendWhole(const std::string& fileName, const std::string& text)
         throw WorkingFolderError("cannot open " + fileName + " to append to it: " + std::strerror(errno));
     struct stat before {};
     fstat(fd, &before);
-    const ssize_t written = write(fd, text.data(), text.size());
+    // A last line without its line end (an edited file) gets one first, so
+    // that the new text starts a line of its own.
+    std::string whole = text;
+    std::ifstream last(fileName, std::ios::binary);
+    if (before.st_size > 0 && last.seekg(-1, std::ios::end) && last.get() != '\n')
+        whole.insert(0, "\n");
+    const ssize_t written = write(fd, whole.data(), whole.size());
     std::string problem;
     if (written < 0) {
         problem = std::strerror(errno);
-    } else if (static_cast<std::size_t>(written) != text.size()) {
+    } else if (static_cast<std::size_t>(written) != whole.size()) {
         // A full disk can take part of the line: take it back out.
         problem = "the disk took only part of the line";
         if (ftruncate(fd, before.st_size) != 0)
@@ -128,11 +138,17 @@ void appendConsensus(const std::string& consenseCommand, const std::string& outt
     runCommand("del outfile");
     runCommand("del outtree");
     const int status = runCommand(consenseCommand);
+    stopIfInterrupted(("while consense ran for data set " + std::to_string(dataSetNumber)).c_str());
 
     const std::string failed = "data set " + std::to_string(dataSetNumber) + ": ";
     const std::string statusNote = " (consense ended with status " + std::to_string(status) + ")";
-    std::ifstream outtree("outtree");
-    if (!outtree)
+    // Anything but a plain file (a folder, a pipe that would block the
+    // open) holds no tree.
+    std::error_code error;
+    std::ifstream outtree;
+    if (fs::is_regular_file("outtree", error))
+        outtree.open("outtree");
+    if (!outtree.is_open())
         throw OutsideProgramError(failed + "consense left no tree in outtree" + statusNote);
 
     std::ostringstream line;

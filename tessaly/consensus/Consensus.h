@@ -23,13 +23,14 @@ class TreeTextError : public std::runtime_error {
 std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName);
 
 // Appends `text` to the file with a single write, creating the file when
-// absent, so that an interrupted run leaves only whole lines behind.
+// absent, so that an interrupted run leaves only whole lines behind. A file
+// whose last line has no line end gets one before the text.
 void appendWhole(const std::string& fileName, const std::string& text);
 
 // Runs consense on "intree" and appends its tree, relabelled, as one line
 // to the consensus file. Throws OutsideProgramError naming the data set
-// when consense leaves no whole tree of all the data set's taxa, and then
-// appends nothing.
+// when consense leaves no whole tree of all the data set's taxa, and
+// Interrupted when a signal came while consense ran; then it appends nothing.
 void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
                      const std::vector<std::string>& sequenceName, int dataSetNumber);
 

@@ -3,15 +3,29 @@
 #include "CommandRunner.h"
 #include "Console.h"
 #include "Errors.h"
+#include "Interrupt.h"
 #include "WorkingFiles.h"
 
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <utility>
 
 namespace tessaly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void copyOrThrow(const std::string& from, const std::string& to)
+{
+    if (runCommand("copy " + from + " " + to) != 0)
+        throw WorkingFolderError("cannot copy " + from + " to " + to + " in the working folder");
+}
+
+} // namespace
 
 std::string chooseReferenceTree(const std::string& dataFileName)
 {
@@ -69,12 +83,14 @@ std::string treedistAnswers(const std::string& resultsName)
 void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
                        std::istream& in, std::ostream& out)
 {
-    if (runCommand("copy " + outtreeName + " intree") != 0)
+    if (!fs::exists(outtreeName))
         throw WorkingFolderError("there are no consensus trees to evaluate: " + outtreeName + " is missing");
+    copyOrThrow(outtreeName, "intree");
     const std::string reference = chooseReferenceTree(dataFileName);
-    if (runCommand("copy " + reference + " intree2") != 0)
+    if (!fs::exists(reference))
         throw WorkingFolderError("the reference tree file " + reference + " that " + dataFileName +
                                  " selects is missing in the working folder");
+    copyOrThrow(reference, "intree2");
 
     const std::string resultsName = "RESULTS_" + dataFileName;
     const std::string treedistCommand = readCommandLine("treedistLocation.txt");
@@ -82,12 +98,17 @@ void evaluateConsensus(const std::string& dataFileName, const std::string& outtr
     // out of step: the results must come from this run alone. Its first
     // answer is the one to the question about an existing "outfile".
     runCommand("del " + resultsName);
+    if (fs::exists(resultsName))
+        throw WorkingFolderError("the earlier results file " + resultsName + " cannot be removed (it is a folder), so "
+                                 "treedist could not write this run's distances");
     if (!std::ifstream("outfile"))
         writeWholeFile("outfile", "");
     runCommand("del treedistanswers.txt");
     writeWholeFile("treedistanswers.txt", treedistAnswers(resultsName));
+    requireStartable(treedistCommand, "treedist", "treedistLocation.txt");
     const int status = runCommand(treedistCommand);
     runCommand("del treedistanswers.txt");
+    stopIfInterrupted("while treedist ran");
 
     std::ifstream results(resultsName);
     const std::vector<long long> distances = readTreedistResults(results);

@@ -26,14 +26,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Asks for the data file until one opens; returns its name as typed.
+// Asks for the data file until one opens; returns its name as typed. Only
+// a plain file is taken: the file is read twice, and a device or a pipe
+// would not end or not give the same text again.
 std::string askForDataFile(std::istream& in, std::ostream& out, std::ifstream& data)
 {
     for (;;) {
         out << "Enter input data file name. " << std::flush;
         std::string name = readWord(in, "the data file name");
         std::error_code error;
-        if (fs::is_directory(name, error))
+        if (!fs::is_regular_file(name, error))
             continue;
         data.open(name);
         if (data)
@@ -68,6 +70,7 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
 {
     std::srand(settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr)));
     const std::string consenseCommand = readCommandLine("consenseLocation.txt");
+    requireStartable(consenseCommand, "consense", "consenseLocation.txt");
 
     std::ifstream data;
     const std::string inputName = askForDataFile(in, out, data);

@@ -1,6 +1,7 @@
 #include "QuartetTable.h"
 
 #include "Combination.h"
+#include "Interrupt.h"
 #include "SitePatterns.h"
 #include "TopologyScore.h"
 
@@ -25,6 +26,9 @@ void scoreRows(const std::vector<std::string>& sequence, QuartetTable& table, in
     long double frequencies[NUM_CLASSES] = {};
     int result[4];
     for (int row = first; row < last; ++row) {
+        // A large table takes long; a signal should not have to wait for it.
+        if (row % 4096 == 0 && pendingSignal() != 0)
+            return;
         const int* quartet = &table.combinations[4 * static_cast<std::size_t>(row)];
         ::tessaly::bestOf(frequencies, sequence, quartet[3], quartet[2], quartet[1], quartet[0], result);
         int* answer = &table.lookup[4 * static_cast<std::size_t>(row)];

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -26,19 +29,27 @@ TempFolder::~TempFolder()
     fs::remove_all(path_, error);
 }
 
-ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& input, const fs::path& workDir,
-                         const Environment& environment)
+StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& input, const fs::path& workDir,
+                               const Environment& environment, bool keepInputOpen)
 {
-    TempFolder io;
-    writeFile(io / "stdin", input);
-    pid_t child = fork();
-    if (child < 0)
+    int pipeEnds[2] = {-1, -1};
+    if (keepInputOpen) {
+        // Filled before the program starts, so that a program that ends at
+        // once cannot make the write fail.
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0 ||
+            write(pipeEnds[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+            throw std::runtime_error("cannot hand the input to the program through a pipe");
+    } else {
+        writeFile(io_ / "stdin", input);
+    }
+    pid_ = fork();
+    if (pid_ < 0)
         throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int in = open((io / "stdin").c_str(), O_RDONLY);
-        int out = open((io / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = open((io / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (pid_ == 0) {
+        int in = keepInputOpen ? pipeEnds[0] : open((io_ / "stdin").c_str(), O_RDONLY);
+        int out = open((io_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((io_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || chdir(workDir.c_str()) != 0)
             _exit(127);
         dup2(in, 0);
@@ -53,14 +64,62 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         execv(program.c_str(), argv.data());
         _exit(127);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    if (keepInputOpen) {
+        close(pipeEnds[0]);
+        inputEnd_ = pipeEnds[1];
     }
+}
+
+StartedProgram::~StartedProgram()
+{
+    if (!ended_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (inputEnd_ >= 0)
+        close(inputEnd_);
+}
+
+std::string StartedProgram::outSoFar() const { return readFile(io_ / "stdout"); }
+
+ProgramResult StartedProgram::wait(std::chrono::milliseconds limit)
+{
     ProgramResult result;
+    int status = 0;
+    const bool ended = waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        result.timedOut = true;
+    }
+    ended_ = true;
+    if (inputEnd_ >= 0) {
+        close(inputEnd_);
+        inputEnd_ = -1;
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(io / "stdout");
-    result.err = readFile(io / "stderr");
+    result.out = readFile(io_ / "stdout");
+    result.err = readFile(io_ / "stderr");
     return result;
+}
+
+ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input, const fs::path& workDir,
+                         const Environment& environment)
+{
+    return StartedProgram(program, arguments, input, workDir, environment).wait();
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 std::string readFile(const fs::path& path)

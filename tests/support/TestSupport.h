@@ -1,9 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace tessaly::test {
 
@@ -26,18 +30,54 @@ private:
 };
 
 struct ProgramResult {
-    int status = -1;     // exit status, or 128 + signal
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int status = -1;       // exit status, or 128 + signal
+    std::string out;       // standard output
+    std::string err;       // standard error
+    bool timedOut = false; // it did not end in time and was killed
 };
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
-// Runs a program in `workDir` with `input` as its whole standard input,
-// extra environment variables set, and waits for it.
+// How long a test waits for a program before it kills it: no test hangs.
+constexpr std::chrono::seconds PROGRAM_TIME_LIMIT{300};
+
+// A program started in the background in `workDir`, with extra environment
+// variables set. Its standard input is `input`; with keepInputOpen the input
+// is a pipe that stays open after `input` until the program has ended (a
+// user who does not answer). Its standard output and error go to files.
+// A program still running when the object goes is killed.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& input, const fs::path& workDir, const Environment& environment = {},
+                   bool keepInputOpen = false);
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string outSoFar() const;
+
+    // Waits for the end, at most `limit`; a program still running then is
+    // killed and the result says timedOut.
+    ProgramResult wait(std::chrono::milliseconds limit = PROGRAM_TIME_LIMIT);
+
+private:
+    TempFolder io_;
+    pid_t pid_ = -1;
+    int inputEnd_ = -1;
+    bool ended_ = false;
+};
+
+// Runs a program as StartedProgram does and waits for it (at most
+// PROGRAM_TIME_LIMIT).
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input, const fs::path& workDir,
                          const Environment& environment = {});
+
+// Checks `condition` every few milliseconds until it holds or `limit` has
+// passed; returns whether it held.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& text);

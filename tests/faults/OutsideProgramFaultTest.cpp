@@ -1,0 +1,139 @@
+// Drives tessaly with consense and treedist stand-ins that fail in the
+// ways outside programs fail, and checks that the run says so in one line,
+// stops, and leaves every earlier file and line whole.
+#include "FaultSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+struct Fault {
+    std::string what;
+    std::string body;     // the fake's /bin/sh script
+    std::string message;  // part of the error line
+};
+
+TEST(ConsenseFaults, TheDataSetIsNamedNothingIsAppendedForItAndTheRunStops)
+{
+    // consense misbehaves for data set 2 of 3; data set 1 went well.
+    const Fault faults[] = {
+        {"fails with a non-zero status", "exit 3\n",
+         "consense left no tree in outtree (consense ended with status 3)"},
+        {"ends without writing anything", "exit 0\n",
+         "consense left no tree in outtree (consense ended with status 0)"},
+        {"is killed by a signal", "kill -KILL $$\n", "consense left no tree in outtree (consense ended with status 137)"},
+        {"leaves an empty outtree", ": > outtree\n", "the tree consense left in outtree is empty"},
+        {"cuts its tree off before the ';'", "printf '(0:1.0,(1:2.0,2:2.0):1.0,(3:1' > outtree\n",
+         "the tree consense left in outtree ends before its \";\""},
+        {"writes a label outside the data set", "printf '(0,(1,2),(3,7));\\n' > outtree\n",
+         "the tree consense left in outtree names taxon 7, but the data set has 5 taxa"},
+        {"writes a label too large for any number", "printf '(0,(1,2),(3,123456789012));\\n' > outtree\n",
+         "the tree consense left in outtree holds a taxon number too large for any data set"},
+        {"doubles one taxon and drops another", "printf '(0,(1,1),(3,4));\\n' > outtree\n",
+         "the tree consense left in outtree holds taxon 1 2 times instead of once"},
+        {"writes an error text", "echo 'Segmentation fault (core dumped)' > outtree\n",
+         "the tree consense left in outtree ends before its \";\""},
+        {"writes binary garbage", "printf '\\001\\377\\033[2J;\\n' > outtree\n",
+         "the tree consense left in outtree holds taxon 0 0 times instead of once"},
+        {"closes a parenthesis it never opened", "printf '(0,1)),(2,3,4);\\n' > outtree\n",
+         "the tree consense left in outtree closes a parenthesis it never opened"},
+        {"leaves a parenthesis open", "printf '((0,1,(2,3,4);\\n' > outtree\n",
+         "the tree consense left in outtree leaves a parenthesis open"},
+        {"leaves a folder named outtree", "mkdir outtree\n", "consense left no tree in outtree"},
+        {"leaves a pipe named outtree", "mkfifo outtree\n", "consense left no tree in outtree"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE("consense " + fault.what);
+        FaultFolder folder;
+        folder.fakeConsense(fault.body);
+        const auto before = filesUnder(folder.path());
+
+        const ProgramResult result = folder.run();
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(errorLine(result), StartsWith("tessaly: data set 2: " + fault.message));
+        EXPECT_EQ(newConsensusLines(folder.path()).size(), 1u);
+        EXPECT_THAT(result.out, Not(HasSubstr("Working on tree 3")));
+        expectEarlierFilesKept(before, folder.path());
+    }
+}
+
+TEST(TreedistFaults, NoReportIsMadeFromMissingDistancesAndTheConsensusLinesStay)
+{
+    const Fault faults[] = {
+        {"ends without writing anything", "exit 0\n",
+         "treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 0), so no report was written"},
+        {"fails after writing an error text",
+         "read answer; read results; echo 'ERROR: Unexpected end-of-file.' > \"$results\"; exit 255\n",
+         "treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 255)"},
+        {"is killed by a signal", "kill -KILL $$\n",
+         "treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 137)"},
+        {"writes only a short record", "read answer; read results; printf '1 4' > \"$results\"\n",
+         "treedist wrote no distances to " + RESULTS_FILE},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE("treedist " + fault.what);
+        FaultFolder folder;
+        folder.fakeTreedist(fault.body);
+        const auto before = filesUnder(folder.path());
+
+        const ProgramResult result = folder.run();
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(errorLine(result), StartsWith("tessaly: " + fault.message));
+        EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
+        expectEarlierFilesKept(before, folder.path());
+        EXPECT_FALSE(fs::exists(folder / "treedistanswers.txt"));
+    }
+}
+
+TEST(TreedistFaults, AShortLastRecordIsLeftOutOfTheReport)
+{
+    FaultFolder folder;
+    folder.fakeTreedist("read answer; read results; printf '1 6 0\\n2 6 2\\n3 6' > \"$results\"\n");
+
+    const ProgramResult result = folder.run();
+
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(folder / REPORT_FILE), "1 zeros = 50%\n\t\taverage distance of 1\n");
+}
+
+TEST(TreedistFaults, AReferenceTreeOfOtherTaxaFailsTheRealTreedistAndIsReported)
+{
+    FaultFolder folder;
+    writeFile(folder / REFERENCE_FILE, "((u0,u1),u2,(u3,u4));\n");
+    const auto before = filesUnder(folder.path());
+
+    const ProgramResult result = folder.run();
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(errorLine(result), StartsWith("tessaly: treedist wrote no distances to " + RESULTS_FILE));
+    EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
+    expectEarlierFilesKept(before, folder.path());
+}
+
+TEST(TreedistFaults, NamesTooLongForTheRealTreedistAreWarnedAboutAndItsAbortIsReported)
+{
+    const std::vector<std::string> names{"t0", "t1", "a_name_of_twenty_one", "t3", "t4"};
+    FaultFolder folder;
+    writeFile(folder / DATA_FILE, dataSet(5, 120, 1, names));
+    writeFile(folder / REFERENCE_FILE, "((t0,t1),a_name_of_twenty_one,(t3,t4));\n");
+    writeFile(folder / CONSENSUS_FILE, "");
+
+    const ProgramResult result = folder.run();
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("tessaly: warning: " + DATA_FILE + ": data set 1, line 4: the taxon name "
+                                      "'a_name_of_twenty_one' has 20 characters"));
+    EXPECT_THAT(errorLine(result), StartsWith("tessaly: treedist wrote no distances to " + RESULTS_FILE +
+                                              " (it ended with status 134)"));
+    EXPECT_EQ(newConsensusLines(folder.path(), "").size(), 1u);
+}
+
+} // namespace
+} // namespace tessaly::test
