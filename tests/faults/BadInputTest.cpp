@@ -8,8 +8,6 @@
 namespace tessaly::test {
 namespace {
 
-using ::testing::StartsWith;
-
 struct BadFile {
     std::string what;
     std::string text;
@@ -47,16 +45,12 @@ TEST(BadDataFiles, AreRefusedBeforeAnythingIsAskedOrWritten)
         SCOPED_TRACE(file.what);
         FaultFolder folder;
         writeFile(folder / DATA_FILE, file.text);
-        const auto before = filesUnder(folder.path());
 
-        const ProgramResult result = folder.run();
+        const ProgramResult result = expectRefused(folder, "tessaly: " + DATA_FILE + ": " + file.message);
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(errorLine(result), StartsWith("tessaly: " + DATA_FILE + ": " + file.message));
         EXPECT_EQ(result.out, "Enter input data file name. ");
         EXPECT_FALSE(fs::exists(folder / "intree"));
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
-        expectEarlierFilesKept(before, folder.path());
     }
 }
 
@@ -90,15 +84,11 @@ TEST(BadAnswers, EndOfInputAtAnyPromptEndsTheRunAndABadAnswerIsAskedAgain)
     for (const BadAnswers& c : cases) {
         SCOPED_TRACE(c.what);
         FaultFolder folder;
-        const auto before = filesUnder(folder.path());
 
-        const ProgramResult result = folder.run(c.answers);
+        const ProgramResult result = expectRefused(folder, "tessaly: " + c.message, c.answers);
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(errorLine(result), "tessaly: " + c.message);
         EXPECT_EQ(countOf(result.out, c.prompt), c.prompts) << result.out;
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
-        expectEarlierFilesKept(before, folder.path());
     }
 }
 
@@ -116,14 +106,10 @@ TEST(BadSettings, AMalformedEnvironmentVariableIsNamedWithItsValue)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         FaultFolder folder;
-        const auto before = filesUnder(folder.path());
 
-        const ProgramResult result = folder.run(ANSWERS, c.environment);
+        const ProgramResult result = expectRefused(folder, c.message, ANSWERS, c.environment);
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(errorLine(result), c.message);
         EXPECT_EQ(result.out, "");
-        expectEarlierFilesKept(before, folder.path());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "FaultSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
@@ -114,6 +115,23 @@ std::vector<std::string> newConsensusLines(const fs::path& folder, const std::st
         added.push_back(line);
     }
     return added;
+}
+
+void expectStopped(const ProgramResult& result, int status, const std::string& message,
+                   const std::map<std::string, std::string>& before, const fs::path& folder)
+{
+    EXPECT_EQ(result.status, status);
+    EXPECT_THAT(errorLine(result), ::testing::StartsWith(message));
+    expectEarlierFilesKept(before, folder);
+}
+
+ProgramResult expectRefused(const FaultFolder& folder, const std::string& message, const std::string& answers,
+                            const Environment& environment)
+{
+    const auto before = filesUnder(folder.path());
+    ProgramResult result = folder.run(answers, environment);
+    expectStopped(result, 1, message, before, folder.path());
+    return result;
 }
 
 std::string errorLine(const ProgramResult& result)

@@ -75,6 +75,16 @@ void expectEarlierFilesKept(const std::map<std::string, std::string>& before, co
 // still begins with `earlier` and every line is a whole tree ending in ";".
 std::vector<std::string> newConsensusLines(const fs::path& folder, const std::string& earlier = EARLIER_CONSENSUS);
 
+// What a run that could not finish shows: the exit status, one error line
+// starting with `message`, and every earlier file kept (see above).
+void expectStopped(const ProgramResult& result, int status, const std::string& message,
+                   const std::map<std::string, std::string>& before, const fs::path& folder);
+
+// Runs tessaly in the folder as it is and expects it to stop with status 1
+// and `message`.
+ProgramResult expectRefused(const FaultFolder& folder, const std::string& message,
+                            const std::string& answers = ANSWERS, const Environment& environment = {});
+
 // The one error line of standard error: fails unless standard error holds,
 // besides warnings and what outside programs wrote, exactly one line
 // "tessaly: ...", as its last line and without control characters.

@@ -3,16 +3,12 @@
 // it stopped, and leaves the consensus file with whole lines only.
 #include "FaultSupport.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
 
 namespace tessaly::test {
 namespace {
-
-using ::testing::StartsWith;
 
 // How long a test waits for a run to reach the point where it is stopped.
 constexpr std::chrono::seconds REACH_LIMIT{60};
@@ -25,29 +21,43 @@ const Signal SIGNALS[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
 
 bool processExists(pid_t pid) { return kill(pid, 0) == 0; }
 
-TEST(Interrupts, WhileConsenseRunsTheSignalIsHandedOnAndNothingIsAppendedForTheDataSet)
+TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalIsHandedOnAndItsResultIsNotUsed)
 {
-    for (const Signal& signal : SIGNALS) {
-        SCOPED_TRACE(signal.name);
-        FaultFolder folder;
-        const fs::path pidFile = folder.fakes() / "sleeper.pid";
-        folder.fakeConsense("echo $$ > '" + pidFile.string() + ".part'; mv '" + pidFile.string() + ".part' '" +
-                            pidFile.string() + "'\nexec sleep 60\n");
-        const auto before = filesUnder(folder.path());
+    const struct {
+        std::string program;
+        std::string message;
+        std::size_t linesAdded;
+    } cases[] = {
+        {"consense", "while consense ran for data set 2", 1},
+        {"treedist", "while treedist ran", 3},
+    };
+    for (const auto& c : cases) {
+        for (const Signal& signal : SIGNALS) {
+            SCOPED_TRACE(c.program + " " + signal.name);
+            FaultFolder folder;
+            // The stand-in says its process id and sleeps where the program would work.
+            const fs::path pidFile = folder.fakes() / "sleeper.pid";
+            const std::string sleeper = "echo $$ > '" + pidFile.string() + ".part'; mv '" + pidFile.string() +
+                                        ".part' '" + pidFile.string() + "'\nexec sleep 60\n";
+            if (c.program == "consense")
+                folder.fakeConsense(sleeper);
+            else
+                folder.fakeTreedist(sleeper);
+            const auto before = filesUnder(folder.path());
 
-        auto run = folder.start();
-        ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << "consense was not started";
-        const pid_t consense = std::stoi(readFile(pidFile));
-        kill(run->pid(), signal.number);
-        const ProgramResult result = run->wait(REACH_LIMIT);
-        if (result.timedOut)
-            kill(consense, SIGKILL);
+            auto run = folder.start();
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << c.program << " did not start";
+            const pid_t program = std::stoi(readFile(pidFile));
+            kill(run->pid(), signal.number);
+            const ProgramResult result = run->wait(REACH_LIMIT);
+            if (result.timedOut)
+                kill(program, SIGKILL);
 
-        EXPECT_EQ(result.status, 128 + signal.number);
-        EXPECT_EQ(errorLine(result), "tessaly: interrupted by " + signal.name + " while consense ran for data set 2");
-        EXPECT_FALSE(processExists(consense)) << "consense was left running";
-        EXPECT_EQ(newConsensusLines(folder.path()).size(), 1u);
-        expectEarlierFilesKept(before, folder.path());
+            expectStopped(result, 128 + signal.number, "tessaly: interrupted by " + signal.name + " " + c.message,
+                          before, folder.path());
+            EXPECT_FALSE(processExists(program)) << c.program << " was left running";
+            EXPECT_EQ(newConsensusLines(folder.path()).size(), c.linesAdded);
+        }
     }
 }
 
@@ -67,10 +77,9 @@ TEST(Interrupts, AfterADataSetTheRunStopsBeforeTheNextIsAppended)
         kill(run->pid(), signal.number);
         const ProgramResult result = run->wait(REACH_LIMIT);
 
-        EXPECT_EQ(result.status, 128 + signal.number);
-        EXPECT_THAT(errorLine(result), StartsWith("tessaly: interrupted by " + signal.name + " "));
+        expectStopped(result, 128 + signal.number, "tessaly: interrupted by " + signal.name + " ", before,
+                      folder.path());
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 1u);
-        expectEarlierFilesKept(before, folder.path());
     }
 }
 
@@ -88,11 +97,10 @@ TEST(Interrupts, AtAPromptTheRunStopsWithTheSignalNotAsIfTheInputHadEnded)
         kill(run->pid(), signal.number);
         const ProgramResult result = run->wait(REACH_LIMIT);
 
-        EXPECT_EQ(result.status, 128 + signal.number);
-        EXPECT_EQ(errorLine(result), "tessaly: interrupted by " + signal.name +
-                                         " while waiting for the answer to the mode question");
+        expectStopped(result, 128 + signal.number,
+                      "tessaly: interrupted by " + signal.name + " while waiting for the answer to the mode question",
+                      before, folder.path());
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
-        expectEarlierFilesKept(before, folder.path());
     }
 }
 

@@ -10,7 +10,6 @@ namespace tessaly::test {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::StartsWith;
 
 struct Fault {
     std::string what;
@@ -51,15 +50,11 @@ TEST(ConsenseFaults, TheDataSetIsNamedNothingIsAppendedForItAndTheRunStops)
         SCOPED_TRACE("consense " + fault.what);
         FaultFolder folder;
         folder.fakeConsense(fault.body);
-        const auto before = filesUnder(folder.path());
 
-        const ProgramResult result = folder.run();
+        const ProgramResult result = expectRefused(folder, "tessaly: data set 2: " + fault.message);
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(errorLine(result), StartsWith("tessaly: data set 2: " + fault.message));
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 1u);
         EXPECT_THAT(result.out, Not(HasSubstr("Working on tree 3")));
-        expectEarlierFilesKept(before, folder.path());
     }
 }
 
@@ -80,14 +75,10 @@ TEST(TreedistFaults, NoReportIsMadeFromMissingDistancesAndTheConsensusLinesStay)
         SCOPED_TRACE("treedist " + fault.what);
         FaultFolder folder;
         folder.fakeTreedist(fault.body);
-        const auto before = filesUnder(folder.path());
 
-        const ProgramResult result = folder.run();
+        expectRefused(folder, "tessaly: " + fault.message);
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(errorLine(result), StartsWith("tessaly: " + fault.message));
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
-        expectEarlierFilesKept(before, folder.path());
         EXPECT_FALSE(fs::exists(folder / "treedistanswers.txt"));
     }
 }
@@ -107,14 +98,10 @@ TEST(TreedistFaults, AReferenceTreeOfOtherTaxaFailsTheRealTreedistAndIsReported)
 {
     FaultFolder folder;
     writeFile(folder / REFERENCE_FILE, "((u0,u1),u2,(u3,u4));\n");
-    const auto before = filesUnder(folder.path());
 
-    const ProgramResult result = folder.run();
+    expectRefused(folder, "tessaly: treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 255)");
 
-    EXPECT_EQ(result.status, 1);
-    EXPECT_THAT(errorLine(result), StartsWith("tessaly: treedist wrote no distances to " + RESULTS_FILE));
     EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
-    expectEarlierFilesKept(before, folder.path());
 }
 
 TEST(TreedistFaults, NamesTooLongForTheRealTreedistAreWarnedAboutAndItsAbortIsReported)
@@ -125,13 +112,11 @@ TEST(TreedistFaults, NamesTooLongForTheRealTreedistAreWarnedAboutAndItsAbortIsRe
     writeFile(folder / REFERENCE_FILE, "((t0,t1),a_name_of_twenty_one,(t3,t4));\n");
     writeFile(folder / CONSENSUS_FILE, "");
 
-    const ProgramResult result = folder.run();
+    const ProgramResult result =
+        expectRefused(folder, "tessaly: treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 134)");
 
-    EXPECT_EQ(result.status, 1);
     EXPECT_THAT(result.err, HasSubstr("tessaly: warning: " + DATA_FILE + ": data set 1, line 4: the taxon name "
                                       "'a_name_of_twenty_one' has 20 characters"));
-    EXPECT_THAT(errorLine(result), StartsWith("tessaly: treedist wrote no distances to " + RESULTS_FILE +
-                                              " (it ended with status 134)"));
     EXPECT_EQ(newConsensusLines(folder.path(), "").size(), 1u);
 }
 

@@ -2,7 +2,6 @@
 // written, or a file set-up leaves is missing or wrong.
 #include "FaultSupport.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,15 +9,19 @@
 namespace tessaly::test {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::StartsWith;
-
 // A folder in place of a file, with a file inside it that must survive.
 void folderInPlaceOf(const fs::path& file)
 {
     fs::remove(file);
     fs::create_directory(file);
     writeFile(file / "kept", "a file in the folder\n");
+}
+
+// A full disk in place of a file.
+void fullDiskInPlaceOf(const fs::path& file)
+{
+    fs::remove(file);
+    fs::create_symlink("/dev/full", file);
 }
 
 struct Unwritable {
@@ -30,26 +33,18 @@ struct Unwritable {
 
 TEST(UnwritableFiles, TheFileIsNamedAndTheRunStopsWithNothingLost)
 {
-    // Root may write everywhere: a full disk is a link to /dev/full, an
-    // unusable name a folder in its place.
+    // Root may write everywhere, so files are made unwritable by a full
+    // disk or a folder in their place.
     const Unwritable cases[] = {
-        {"consensus file on a full disk",
-         [](const FaultFolder& f) {
-             fs::remove(f / CONSENSUS_FILE);
-             fs::create_symlink("/dev/full", f / CONSENSUS_FILE);
-         },
+        {"consensus file on a full disk", [](const FaultFolder& f) { fullDiskInPlaceOf(f / CONSENSUS_FILE); },
          "tessaly: cannot append to " + CONSENSUS_FILE + ": No space left on device", 0},
         {"folder in place of the consensus file", [](const FaultFolder& f) { folderInPlaceOf(f / CONSENSUS_FILE); },
          "tessaly: cannot open " + CONSENSUS_FILE + " to append to it: Is a directory", 0},
-        {"trees file on a full disk", [](const FaultFolder& f) { fs::create_symlink("/dev/full", f / "intree"); },
+        {"trees file on a full disk", [](const FaultFolder& f) { fullDiskInPlaceOf(f / "intree"); },
          "tessaly: cannot write the trees of data set 1 to intree", 0},
         {"folder in place of the trees file", [](const FaultFolder& f) { folderInPlaceOf(f / "intree"); },
          "tessaly: cannot write the trees of data set 1 to intree", 0},
-        {"report on a full disk",
-         [](const FaultFolder& f) {
-             fs::remove(f / REPORT_FILE);
-             fs::create_symlink("/dev/full", f / REPORT_FILE);
-         },
+        {"report on a full disk", [](const FaultFolder& f) { fullDiskInPlaceOf(f / REPORT_FILE); },
          "tessaly: cannot write " + REPORT_FILE + ": No space left on device", 3},
         {"folder in place of the report", [](const FaultFolder& f) { folderInPlaceOf(f / REPORT_FILE); },
          "tessaly: cannot write " + REPORT_FILE + ": Is a directory", 3},
@@ -65,23 +60,19 @@ TEST(UnwritableFiles, TheFileIsNamedAndTheRunStopsWithNothingLost)
         SCOPED_TRACE(c.what);
         FaultFolder folder;
         c.prepare(folder);
-        const auto before = filesUnder(folder.path());
 
-        const ProgramResult result = folder.run();
+        expectRefused(folder, c.message);
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(errorLine(result), StartsWith(c.message));
-        expectEarlierFilesKept(before, folder.path());
-        if (fs::is_regular_file(fs::symlink_status(folder / CONSENSUS_FILE)))
+        if (fs::is_regular_file(fs::symlink_status(folder / CONSENSUS_FILE))) {
             EXPECT_EQ(newConsensusLines(folder.path()).size(), c.linesAdded);
+        }
     }
 }
 
 TEST(UnwritableFiles, AConsensusFileOnAFullDiskIsLeftALink)
 {
     FaultFolder folder;
-    fs::remove(folder / CONSENSUS_FILE);
-    fs::create_symlink("/dev/full", folder / CONSENSUS_FILE);
+    fullDiskInPlaceOf(folder / CONSENSUS_FILE);
 
     folder.run();
 
@@ -152,15 +143,11 @@ TEST(SetupFiles, AMissingOrWrongFileSaysToRunSetupAgain)
         SCOPED_TRACE(c.what);
         FaultFolder folder;
         c.prepare(folder);
-        const auto before = filesUnder(folder.path());
 
-        const ProgramResult result = folder.run();
+        const ProgramResult result = expectRefused(folder, c.message);
 
-        EXPECT_EQ(result.status, 1);
-        EXPECT_THAT(errorLine(result), StartsWith(c.message));
         EXPECT_EQ(newConsensusLines(folder.path()).size(), c.startsWork ? 3u : 0u);
         EXPECT_EQ(result.out.find("Enter input data file name") != std::string::npos, c.startsWork);
-        expectEarlierFilesKept(before, folder.path());
     }
 }
 
