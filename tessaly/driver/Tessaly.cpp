@@ -100,11 +100,13 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
         }
         getSequences(data, sequenceName, sequence, n);
 
-        std::ofstream intree("intree", std::ios::trunc);
+        // Asked before "intree" is opened, so that an answer that never
+        // comes leaves no file behind.
         if (!asked) {
             puzzling = askForMode(in, out, n, settings.threads);
             asked = true;
         }
+        std::ofstream intree("intree", std::ios::trunc);
         ++dataSetNumber;
         out << "Working on tree " << dataSetNumber << " for " << inputName << std::endl;
 
