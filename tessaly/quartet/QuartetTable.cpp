@@ -1,7 +1,6 @@
 #include "QuartetTable.h"
 
 #include "Combination.h"
-#include "SitePatterns.h"
 #include "TopologyScore.h"
 
 #include <algorithm>
@@ -22,11 +21,10 @@ namespace {
 
 void scoreRows(const std::vector<std::string>& sequence, QuartetTable& table, int first, int last)
 {
-    long double frequencies[NUM_CLASSES] = {};
     int result[4];
     for (int row = first; row < last; ++row) {
         const int* quartet = &table.combinations[4 * static_cast<std::size_t>(row)];
-        ::tessaly::bestOf(frequencies, sequence, quartet[3], quartet[2], quartet[1], quartet[0], result);
+        bestOfCounted(sequence, quartet[3], quartet[2], quartet[1], quartet[0], result);
         int* answer = &table.lookup[4 * static_cast<std::size_t>(row)];
         answer[0] = result[3];
         answer[1] = result[2];

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <random>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -116,6 +118,34 @@ TEST(BestOf, QuartetWithoutGapFreeColumnKeepsTheFirstTopology)
     long double score = bestOf(p, sequence, 0, 1, 2, 3, best);
     EXPECT_TRUE(score != score);
     EXPECT_EQ(std::vector<int>(best, best + 4), (std::vector<int>{0, 1, 2, 3}));
+}
+
+} // namespace
+} // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+TEST(BestOfCounted, EqualsTheThreePassScoringToTheLastBit)
+{
+    std::mt19937 generator(2024);
+    const std::string states = "ACGT-aN";
+    for (int trial = 0; trial < 400; ++trial) {
+        const int sites = 1 + static_cast<int>(generator() % 60);
+        // Few states make ties and exact zeros common; gaps make NaNs possible.
+        const std::size_t alphabet = 1 + generator() % states.size();
+        std::vector<std::string> sequence(4);
+        for (std::string& s : sequence)
+            for (int i = 0; i < sites; ++i)
+                s += states[generator() % alphabet];
+        long double p[NUM_CLASSES];
+        int expected[4];
+        int actual[4];
+        const long double slow = bestOf(p, sequence, 0, 1, 2, 3, expected);
+        const long double fast = bestOfCounted(sequence, 0, 1, 2, 3, actual);
+        EXPECT_EQ(std::memcmp(&slow, &fast, 10), 0) << trial;
+        EXPECT_EQ(std::vector<int>(actual, actual + 4), std::vector<int>(expected, expected + 4)) << trial;
+    }
 }
 
 } // namespace
