@@ -1,6 +1,7 @@
 #include "QuartetTable.h"
 
 #include "Combination.h"
+#include "Interrupt.h"
 #include "TopologyScore.h"
 
 #include <algorithm>
@@ -23,6 +24,10 @@ void scoreRows(const std::vector<std::string>& sequence, QuartetTable& table, in
 {
     int result[4];
     for (int row = first; row < last; ++row) {
+        // A large table takes a while: leave early when asked to stop; the
+        // caller reports the interruption.
+        if (row % 4096 == 0 && pendingSignal() != 0)
+            return;
         const int* quartet = &table.combinations[4 * static_cast<std::size_t>(row)];
         bestOfCounted(sequence, quartet[3], quartet[2], quartet[1], quartet[0], result);
         int* answer = &table.lookup[4 * static_cast<std::size_t>(row)];
