@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -131,6 +132,87 @@ TEST(NewickTree, LinkDrawsExactlyOneValueFromRand)
     std::srand(77);
     std::rand();
     EXPECT_EQ(std::rand(), after);
+}
+
+} // namespace
+} // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The path penalty as first described: pair the parentheses, find the
+// innermost clade enclosing both leaves, and walk it. The one-pass
+// findPath is held against it.
+std::vector<int> straightforwardPath(const NewickTree& tree, int a, int b)
+{
+    std::vector<int> weights = tree.weights;
+    auto leafMark = [&](int taxon) {
+        int index = static_cast<int>(std::find(tree.leaves.begin(), tree.leaves.end(), taxon) - tree.leaves.begin());
+        int seen = 0;
+        for (std::size_t position = 1;; ++position)
+            if (tree.shape[position] == 'n' && seen++ == index)
+                return position;
+    };
+    const std::size_t pa = leafMark(a);
+    const std::size_t pb = leafMark(b);
+    std::vector<std::size_t> open, close, stack;
+    for (std::size_t position = 0; position < tree.shape.size(); ++position) {
+        if (tree.shape[position] == '(') {
+            stack.push_back(open.size());
+            open.push_back(position);
+            close.push_back(0);
+        } else if (tree.shape[position] == ')') {
+            close[stack.back()] = position;
+            stack.pop_back();
+        }
+    }
+    std::size_t common = 0;
+    for (std::size_t clade = 0; clade < open.size(); ++clade)
+        if (open[clade] < std::min(pa, pb) && close[clade] > std::max(pa, pb))
+            common = clade;
+    auto edge = static_cast<std::size_t>(std::count(tree.shape.begin(), tree.shape.begin() + open[common], ':'));
+    auto leaf = static_cast<std::size_t>(std::count(tree.shape.begin(), tree.shape.begin() + open[common], 'n'));
+    for (std::size_t position = open[common] + 1; position < close[common]; ++position) {
+        const char mark = tree.shape[position];
+        if (mark == 'n') {
+            if (tree.leaves[leaf] == a || tree.leaves[leaf] == b)
+                weights[edge] += 1;
+            ++leaf;
+        } else if (mark == ':') {
+            ++edge;
+        } else if (mark == ')') {
+            std::size_t clade = 0;
+            while (close[clade] != position)
+                ++clade;
+            bool holds = (open[clade] < pa && pa < position) || (open[clade] < pb && pb < position);
+            if (holds && tree.shape[position + 1] == ':')
+                weights[edge] += 1;
+        }
+    }
+    return weights;
+}
+
+TEST(NewickTree, OnePassFindPathEqualsTheCladeWalkOnRandomTrees)
+{
+    std::mt19937 generator(8);
+    for (int trial = 0; trial < 60; ++trial) {
+        NewickTree tree(0, 1, 2, 3);
+        const int taxa = 5 + trial % 20;
+        for (int x = 4; x < taxa; ++x) {
+            for (int& weight : tree.weights)
+                weight = 1 + static_cast<int>(generator() % 3);
+            tree.linkWithDraw(x, static_cast<int>(generator() % 1000));
+        }
+        for (int a = 0; a < taxa; ++a)
+            for (int b = 0; b < taxa; ++b) {
+                if (a == b)
+                    continue;
+                std::vector<int> expected = straightforwardPath(tree, a, b);
+                NewickTree copy = tree;
+                copy.findPath(a, b);
+                ASSERT_EQ(copy.weights, expected) << tree.tostring(true) << " path " << a << "-" << b;
+            }
+    }
 }
 
 } // namespace
