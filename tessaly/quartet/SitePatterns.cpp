@@ -28,27 +28,6 @@ int findClass(char w, char x, char y, char z)
     return y == z ? 14 : 15;              // 1233, 1234
 }
 
-int computeProbabilities(long double* p, const std::vector<std::string>& sequence,
-                         int a, int b, int c, int d)
-{
-    for (int k = 0; k < NUM_CLASSES; ++k)
-        p[k] = 0;
-    const std::string& sa = sequence[a];
-    const std::string& sb = sequence[b];
-    const std::string& sc = sequence[c];
-    const std::string& sd = sequence[d];
-    int counted = 0;
-    for (std::string::size_type i = 0; i < sa.size(); ++i) {
-        if (sa[i] == '-' || sb[i] == '-' || sc[i] == '-' || sd[i] == '-')
-            continue;
-        p[findClass(sa[i], sb[i], sc[i], sd[i]) - 1] += 1;
-        ++counted;
-    }
-    for (int k = 0; k < NUM_CLASSES; ++k)
-        p[k] /= static_cast<long double>(counted);
-    return counted;
-}
-
 int countClasses(const std::vector<std::string>& sequence, int a, int b, int c, int d, int* counts)
 {
     for (int k = 0; k < NUM_CLASSES; ++k)
@@ -90,6 +69,18 @@ struct ClassMap {
 };
 
 } // namespace
+
+int computeProbabilities(long double* p, const std::vector<std::string>& sequence,
+                         int a, int b, int c, int d)
+{
+    // Counting in integers and dividing once gives the same values as
+    // adding 1 to each frequency in turn: every count is exact.
+    int counts[NUM_CLASSES];
+    const int counted = countClasses(sequence, a, b, c, d, counts);
+    for (int k = 0; k < NUM_CLASSES; ++k)
+        p[k] = static_cast<long double>(counts[k]) / static_cast<long double>(counted);
+    return counted;
+}
 
 void frequenciesInOrder(const int* counts, int counted, int topology, long double* p)
 {
