@@ -89,8 +89,10 @@ TEST(E2eDataFile, FileWithoutDataSetsAsksNothingAndHasNothingToEvaluate)
 
         EXPECT_NE(run.status, 0);
         EXPECT_EQ(run.out, FILE_PROMPT);
-        EXPECT_EQ(messageLines(run.err), std::vector<std::string>{"tessaly: there are no consensus trees to "
-                                                                  "evaluate: outtree_xA_1 is missing"});
+        EXPECT_EQ(messageLines(run.err),
+                  (std::vector<std::string>{"tessaly: warning: xA_1 holds no data set; only earlier consensus trees "
+                                            "in outtree_xA_1 can be evaluated",
+                                            "tessaly: there are no consensus trees to evaluate: outtree_xA_1 is missing"}));
         EXPECT_FALSE(fs::exists(work / "intree"));
     }
 }
@@ -159,7 +161,8 @@ TEST(E2eDataFile, NameTooLongForTreedistIsWarnedAboutAndTheEvaluationFailsClearl
                                                   "or more");
         EXPECT_EQ(messages.back(),
                   "tessaly: treedist wrote no distances to RESULTS_xA_1 (it ended with status 134), so no report "
-                  "was written");
+                  "was written; the consensus trees and AA.tree must hold the same taxon names, each shorter than 20 "
+                  "characters");
         EXPECT_FALSE(fs::exists(work / "Average_xA_1"));
     }
 }

@@ -70,7 +70,7 @@ TEST(E2ePuzzling, RandomModeBuildsTheAskedNumberOfTrees)
     EXPECT_EQ(lines[0], lines[2]);
 }
 
-TEST(E2ePuzzling, CountOfZeroBuildsNoTreeAndTheRunSaysThatConsenseMadeNone)
+TEST(E2ePuzzling, CountOfZeroBuildsNoTreeAndTheRunSaysConsenseHasNoneToSummarise)
 {
     TempFolder work;
     const auto leaves = taxonNames(5);
@@ -84,7 +84,7 @@ TEST(E2ePuzzling, CountOfZeroBuildsNoTreeAndTheRunSaysThatConsenseMadeNone)
     const auto messages = messageLines(run.err);
     ASSERT_EQ(messages.size(), 1u) << run.err;
     EXPECT_EQ(messages[0].rfind("tessaly: data set 1: ", 0), 0u) << messages[0];
-    EXPECT_NE(messages[0].find("consense"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], "tessaly: data set 1: 0 tree orderings give consense no trees to summarise");
     EXPECT_EQ(countOf(run.out, "Working on tree 2"), 0);
     EXPECT_FALSE(fs::exists(work / "outtree_xA_1"));
     EXPECT_FALSE(fs::exists(work / "Average_xA_1"));
@@ -199,8 +199,10 @@ TEST(E2ePuzzling, DataSetsOfFiveFiveAndSixTaxaEachGetTheirOwnTrees)
 
     // treedist compares trees of one taxon set only: the run says so.
     EXPECT_NE(run.status, 0);
-    EXPECT_EQ(messageLines(run.err), std::vector<std::string>{"tessaly: treedist wrote no distances to RESULTS_xA_1 "
-                                                              "(it ended with status 255), so no report was written"});
+    EXPECT_EQ(messageLines(run.err),
+              std::vector<std::string>{"tessaly: treedist wrote no distances to RESULTS_xA_1 (it ended with status "
+                                       "255), so no report was written; the consensus trees and AA.tree must hold the "
+                                       "same taxon names, each shorter than 20 characters"});
     EXPECT_FALSE(fs::exists(work / "Average_xA_1"));
 }
 
