@@ -46,19 +46,21 @@ TEST(E2eEvaluation, ReportCountsEachConsensusTreeOnceWithItsDistanceToTheReferen
         std::vector<std::vector<std::string>> dataTrees;
         std::string reference;
         std::string report;
+        std::string answers = ANSWERS;
     };
     const Case cases[] = {
         {{T, T, T}, TRUE_TREE, "3 zeros = 100%\n\t\taverage distance of 0\n"},
         {{T, T2, T4, T}, TRUE_TREE, "2 zeros = 50%\n\t\taverage distance of 1.5\n"},
         {{T, T2, T2}, TRUE_TREE, "1 zeros = 33.3333%\n\t\taverage distance of 1.33333\n"},
         {{T, T}, TREE_AT_2, "0 zeros = 0%\n\t\taverage distance of 2\n"},
+        {{T, T4, T2}, TRUE_TREE, "1 zeros = 33.3333%\n\t\taverage distance of 2\n", "y\n"},  // exhaustive
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
         TempFolder work;
         prepareWorkFolder(work, "xA_1", dataOn(c.dataTrees), c.reference);
 
-        const ProgramResult run = runTessaly(work, "xA_1\n" + ANSWERS);
+        const ProgramResult run = runTessaly(work, "xA_1\n" + c.answers);
 
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(readFile(work / "Average_xA_1"), c.report);
