@@ -3,6 +3,7 @@
 #include "CommandRunner.h"
 #include "Console.h"
 #include "Errors.h"
+#include "WorkingFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,12 +45,6 @@ void finishFile(std::ofstream& file, const std::string& name, const std::string&
     file.close();
     if (!file)
         throw cannotWrite(name, errno);
-}
-
-void writeFile(const std::string& name, const std::string& text)
-{
-    std::ofstream file = createFile(name);
-    finishFile(file, name, text);
 }
 
 // Asks until a trial run of consense from the entered folder starts;
@@ -108,8 +103,8 @@ std::string treedistCommandLine(const std::string& quotedFolder)
 
 void runSetup(std::istream& in, std::ostream& out)
 {
-    writeFile("yes.txt", "y\n");
-    writeFile("check.txt", "Q\n\n");
+    writeWholeFile("yes.txt", "y\n");
+    writeWholeFile("check.txt", "Q\n\n");
     // Created empty now and held open through the dialogue.
     std::ofstream consenseLocation = createFile("consenseLocation.txt");
 
@@ -117,7 +112,7 @@ void runSetup(std::istream& in, std::ostream& out)
 
     runCommand("del check.txt");
     finishFile(consenseLocation, "consenseLocation.txt", consenseCommandLine(quotedFolder) + "\n");
-    writeFile("treedistLocation.txt", treedistCommandLine(quotedFolder) + "\n");
+    writeWholeFile("treedistLocation.txt", treedistCommandLine(quotedFolder) + "\n");
 
     out << "\nSetup complete.\nPress any key to continue.\n" << std::flush;
     waitForKeys(in, 1);

@@ -38,8 +38,9 @@ public:
         return true;
     }
 
+    // The line of the last word read. A file that ends too early is
+    // reported there, not on the line after its final line end.
     int line() const { return wordLine_; }
-    int currentLine() const { return line_; }
 
 private:
     static constexpr int END = std::char_traits<char>::eof();
@@ -109,8 +110,8 @@ DataFileSummary checkDataFile(std::istream& in, const std::string& fileName, uns
         // Leading zeros do not make a count large.
         const std::string count = word.substr(std::min(word.find_first_not_of('0'), word.size() - 1));
         if (count.size() > 9 || std::stoi(count) > MAX_TAXA)
-            fail(reader.line(), "the taxon count " + quoted(word) + " is more than the " +
-                                    std::to_string(MAX_TAXA) + " taxa the quartet table can index");
+            fail(reader.line(), "the taxon count " + word + " is more than the " + std::to_string(MAX_TAXA) +
+                                    " taxa the quartet table can index");
         const int n = std::stoi(count);
         const int countLine = reader.line();
         if (n < 4)
@@ -122,7 +123,7 @@ DataFileSummary checkDataFile(std::istream& in, const std::string& fileName, uns
                                 " MiB of memory");
 
         if (!reader.next(word))
-            fail(reader.currentLine(), "the file ends before the sequence length");
+            fail(reader.line(), "the file ends before the sequence length");
         if (!isWholeNumber(word))
             fail(reader.line(), "the sequence length " + quoted(word) + " is not a whole number");
 
@@ -131,8 +132,8 @@ DataFileSummary checkDataFile(std::istream& in, const std::string& fileName, uns
         std::string::size_type sites = 0;
         for (int taxon = 0; taxon < n; ++taxon) {
             if (!reader.next(name) || !reader.next(word))
-                fail(reader.currentLine(), "the file ends after " + std::to_string(taxon) + " of " +
-                                               std::to_string(n) + " taxa");
+                fail(reader.line(), "the file ends after " + std::to_string(taxon) + " of " + std::to_string(n) +
+                                        " taxa");
             const int line = reader.line();
             if (name.find_first_of(NEWICK_BREAKERS) != std::string::npos)
                 fail(line, "the taxon name " + quoted(name) +

@@ -25,56 +25,51 @@ std::string::size_type NewickTree::leafMarkPosition(int index) const
 
 bool NewickTree::findPath(int a, int b)
 {
-    const auto pa = leafMarkPosition(search(a));
-    const auto pb = leafMarkPosition(search(b));
-    const auto first = std::min(pa, pb);
-    const auto last = std::max(pa, pb);
-
-    // The common clade: the innermost one whose parentheses enclose both
-    // leaves, i.e. the latest-opened clade that still encloses them.
-    std::vector<std::string::size_type> open;
-    std::vector<std::string::size_type> close;
-    std::vector<std::size_t> unclosed;
+    // One pass over the text. The edges on the path are the two leaf edges
+    // and the edges of the clades that hold exactly one of the two leaves:
+    // between the first leaf and the second, each ")" that takes the depth
+    // below its lowest level since the first leaf closes a clade that holds
+    // the first leaf only; the clades opened there and still open at the
+    // second leaf hold only the second, and they close, after it, at the
+    // next new lows. The outermost clade's last child has no edge mark of
+    // its own: its edge is the first child's.
+    int leaf = 0;
+    int edge = 0;
+    int found = 0;
+    int depth = 0;
+    int lowest = 0;
+    int stillOpen = 0;
     for (std::string::size_type position = 0; position < shape.size(); ++position) {
-        if (shape[position] == '(') {
-            unclosed.push_back(open.size());
-            open.push_back(position);
-            close.push_back(0);
-        } else if (shape[position] == ')') {
-            close[unclosed.back()] = position;
-            unclosed.pop_back();
-        }
-    }
-    std::size_t common = 0;
-    for (std::size_t clade = 0; clade < open.size(); ++clade) {
-        if (open[clade] < first && close[clade] > last)
-            common = clade;
-    }
-
-    std::size_t edge = static_cast<std::size_t>(std::count(shape.begin(), shape.begin() + open[common], ':'));
-    std::size_t leaf = static_cast<std::size_t>(std::count(shape.begin(), shape.begin() + open[common], 'n'));
-    std::vector<std::string::size_type> inner;  // "(" of the clades open during the walk
-    for (auto position = open[common] + 1; position < close[common]; ++position) {
         switch (shape[position]) {
-        case 'n':
-            if (leaves[leaf] == a || leaves[leaf] == b)
-                weights[edge] += 1;
-            ++leaf;
+        case 'n': {
+            const int taxon = leaves[static_cast<std::size_t>(leaf++)];
+            if (taxon != a && taxon != b)
+                break;
+            weights[static_cast<std::size_t>(edge)] += 1;
+            if (++found == 2) {
+                stillOpen = depth - lowest;
+                if (stillOpen == 0)
+                    return true;
+            }
+            depth = 0;
+            lowest = 0;
             break;
+        }
         case ':':
             ++edge;
             break;
         case '(':
-            inner.push_back(position);
+            ++depth;
             break;
-        case ')': {
-            auto opened = inner.back();
-            inner.pop_back();
-            bool holdsLeaf = (opened < pa && pa < position) || (opened < pb && pb < position);
-            if (holdsLeaf && shape[position + 1] == ':')
-                weights[edge] += 1;
+        case ')':
+            if (found == 0 || --depth >= lowest)
+                break;
+            lowest = depth;
+            if (shape[position + 1] == ':')
+                weights[static_cast<std::size_t>(edge)] += 1;
+            if (found == 2 && --stillOpen == 0)
+                return true;
             break;
-        }
         default:
             break;
         }
@@ -89,14 +84,14 @@ bool NewickTree::link(int taxon)
 
 bool NewickTree::linkWithDraw(int taxon, int draw)
 {
-    std::vector<int> candidates{0};
-    for (int j = 1; j < edgeCount; ++j) {
-        if (weights[j] < weights[candidates.front()])
-            candidates.assign(1, j);
-        else if (weights[j] == weights[candidates.front()])
-            candidates.push_back(j);
-    }
-    const int chosen = candidates[static_cast<std::size_t>(draw) % candidates.size()];
+    // The candidates are the edges of least weight in index order; the
+    // draw picks one of them.
+    const int least = *std::min_element(weights.begin(), weights.end());
+    const auto candidates = std::count(weights.begin(), weights.end(), least);
+    int skip = static_cast<int>(static_cast<unsigned>(draw) % static_cast<unsigned long>(candidates));
+    int chosen = 0;
+    while (weights[static_cast<std::size_t>(chosen)] != least || skip-- > 0)
+        ++chosen;
 
     std::string::size_type mark = 0;
     int edgesSeen = 0;

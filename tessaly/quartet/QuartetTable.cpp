@@ -2,7 +2,6 @@
 
 #include "Combination.h"
 #include "Interrupt.h"
-#include "SitePatterns.h"
 #include "TopologyScore.h"
 
 #include <algorithm>
@@ -23,14 +22,14 @@ namespace {
 
 void scoreRows(const std::vector<std::string>& sequence, QuartetTable& table, int first, int last)
 {
-    long double frequencies[NUM_CLASSES] = {};
     int result[4];
     for (int row = first; row < last; ++row) {
-        // A large table takes long; a signal should not have to wait for it.
+        // A large table takes a while: leave early when asked to stop; the
+        // caller reports the interruption.
         if (row % 4096 == 0 && pendingSignal() != 0)
             return;
         const int* quartet = &table.combinations[4 * static_cast<std::size_t>(row)];
-        ::tessaly::bestOf(frequencies, sequence, quartet[3], quartet[2], quartet[1], quartet[0], result);
+        bestOfCounted(sequence, quartet[3], quartet[2], quartet[1], quartet[0], result);
         int* answer = &table.lookup[4 * static_cast<std::size_t>(row)];
         answer[0] = result[3];
         answer[1] = result[2];

@@ -22,9 +22,9 @@ struct QuartetTable {
 
 // Scores every quartet of the n sequences once and fills the table, which
 // must already be sized for ncr(n, 4) rows. The scoring is spread over
-// `threads` threads; the table is the same for every thread count. When a
-// SIGINT or SIGTERM is pending it stops early and leaves the table
-// unfinished: the caller then stops (stopIfInterrupted).
+// `threads` threads; the table is the same for every thread count. When
+// SIGINT or SIGTERM arrives, the filling stops early and the table is not
+// to be used.
 void fillQuartetTable(const std::vector<std::string>& sequence, int n, QuartetTable& table,
                       int threads);
 

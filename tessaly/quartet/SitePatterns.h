@@ -20,4 +20,18 @@ int findClass(char w, char x, char y, char z);
 int computeProbabilities(long double* p, const std::vector<std::string>& sequence,
                          int a, int b, int c, int d);
 
+// Counts, per class, the gap-free columns of taxa a, b, c, d (in that order)
+// into counts[0 .. 14] and returns the number of such columns.
+int countClasses(const std::vector<std::string>& sequence, int a, int b, int c, int d, int* counts);
+
+// The three taxon orders in which a quartet a, b, c, d is scored: a, b, c, d;
+// a, c, b, d; a, d, b, c (the positions of the four taxa in each).
+constexpr int TOPOLOGY_ORDER[3][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 1, 2}};
+
+// The frequencies computeProbabilities gives for taxon order `topology`,
+// made from the class counts of the order a, b, c, d: a column's class in
+// another order follows from its class alone, so one pass over the columns
+// serves all three orders, with the same values to the last bit.
+void frequenciesInOrder(const int* counts, int counted, int topology, long double* p);
+
 } // namespace tessaly

@@ -110,29 +110,53 @@ long double computeScore(const long double* p)
     return sum / 49;
 }
 
+namespace {
+
+// Scores the three topologies in turn with scoreOf(topology) and keeps the
+// best. Only a strictly smaller score replaces the current one: ties keep
+// the earlier topology and a NaN never wins.
+template <typename ScoreOf>
+long double chooseTopology(ScoreOf scoreOf, int a, int b, int c, int d, int* best)
+{
+    const int taxa[4] = {a, b, c, d};
+    long double score = 0;
+    for (int topology = 0; topology < 3; ++topology) {
+        const long double candidate = scoreOf(topology);
+        if (topology == 0 || candidate < score) {
+            score = candidate;
+            for (int position = 0; position < 4; ++position)
+                best[position] = taxa[TOPOLOGY_ORDER[topology][position]];
+        }
+    }
+    return score;
+}
+
+} // namespace
+
 long double bestOf(long double* p, const std::vector<std::string>& sequence,
                    int a, int b, int c, int d, int* best)
 {
-    computeProbabilities(p, sequence, a, b, c, d);
-    long double score = computeScore(p);
-    best[0] = a; best[1] = b; best[2] = c; best[3] = d;
+    const int taxa[4] = {a, b, c, d};
+    return chooseTopology(
+        [&](int topology) {
+            const int* order = TOPOLOGY_ORDER[topology];
+            computeProbabilities(p, sequence, taxa[order[0]], taxa[order[1]], taxa[order[2]], taxa[order[3]]);
+            return computeScore(p);
+        },
+        a, b, c, d, best);
+}
 
-    // Only a strictly smaller score replaces the current one: ties keep the
-    // earlier topology and a NaN never wins.
-    computeProbabilities(p, sequence, a, c, b, d);
-    long double second = computeScore(p);
-    if (second < score) {
-        score = second;
-        best[0] = a; best[1] = c; best[2] = b; best[3] = d;
-    }
-
-    computeProbabilities(p, sequence, a, d, b, c);
-    long double third = computeScore(p);
-    if (third < score) {
-        score = third;
-        best[0] = a; best[1] = d; best[2] = b; best[3] = c;
-    }
-    return score;
+long double bestOfCounted(const std::vector<std::string>& sequence, int a, int b, int c, int d, int* best)
+{
+    int counts[NUM_CLASSES];
+    const int counted = countClasses(sequence, a, b, c, d, counts);
+    return chooseTopology(
+        [&](int topology) {
+            long double p[NUM_CLASSES];
+            frequenciesInOrder(counts, counted, topology, p);
+            return computeScore(p);
+        },
+        a, b, c, d, best);
 }
 
 } // namespace tessaly

@@ -17,4 +17,8 @@ long double computeScore(const long double* p);
 long double bestOf(long double* p, const std::vector<std::string>& sequence,
                    int a, int b, int c, int d, int* best);
 
+// bestOf with one pass over the columns instead of three: the same answer
+// and score, bit for bit. This is what fills the quartet table.
+long double bestOfCounted(const std::vector<std::string>& sequence, int a, int b, int c, int d, int* best);
+
 } // namespace tessaly
