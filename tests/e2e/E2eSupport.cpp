@@ -174,24 +174,4 @@ std::vector<std::string> sorted(std::vector<std::string> words)
     return words;
 }
 
-std::map<std::string, std::string> folderContents(const fs::path& folder)
-{
-    std::map<std::string, std::string> contents;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
-        contents[name] = entry.is_directory() ? "(folder)" : readFile(entry.path());
-    }
-    return contents;
-}
-
-std::vector<std::string> messageLines(const std::string& err)
-{
-    std::vector<std::string> lines;
-    for (const std::string& line : linesOf(err)) {
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
-
 } // namespace tessaly::test

@@ -4,7 +4,6 @@
 // tessaly-setup and the real PHYLIP.
 #include "TestSupport.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -72,11 +71,5 @@ ProgramResult runTessaly(const TempFolder& work, const std::string& input, Envir
 std::vector<std::string> leafLabels(const std::string& tree);
 
 std::vector<std::string> sorted(std::vector<std::string> words);
-
-// Every file under `folder` with its contents, by path relative to it.
-std::map<std::string, std::string> folderContents(const fs::path& folder);
-
-// The lines of standard error that are not empty.
-std::vector<std::string> messageLines(const std::string& err);
 
 } // namespace tessaly::test

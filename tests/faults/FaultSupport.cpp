@@ -82,25 +82,16 @@ std::unique_ptr<StartedProgram> FaultFolder::start(const std::string& answers, c
                                             settings, keepInputOpen);
 }
 
-std::map<std::string, std::string> filesUnder(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() && !entry.is_symlink())
-            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path());
-    }
-    return files;
-}
-
 void expectEarlierFilesKept(const std::map<std::string, std::string>& before, const fs::path& folder,
                             bool reportMayChange)
 {
+    const auto after = folderContents(folder);
     for (const auto& [name, content] : before) {
         const bool runFile = std::find(RUN_FILES.begin(), RUN_FILES.end(), name) != RUN_FILES.end();
         if (runFile || name == CONSENSUS_FILE || (reportMayChange && name == REPORT_FILE))
             continue;
-        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name << " is gone";
-        EXPECT_EQ(readFile(folder / name), content) << name << " changed";
+        const auto kept = after.find(name);
+        EXPECT_TRUE(kept != after.end() && kept->second == content) << name << " is gone or changed";
     }
 }
 
@@ -128,7 +119,7 @@ void expectStopped(const ProgramResult& result, int status, const std::string& m
 ProgramResult expectRefused(const FaultFolder& folder, const std::string& message, const std::string& answers,
                             const Environment& environment)
 {
-    const auto before = filesUnder(folder.path());
+    const auto before = folderContents(folder.path());
     ProgramResult result = folder.run(answers, environment);
     expectStopped(result, 1, message, before, folder.path());
     return result;
@@ -138,9 +129,7 @@ std::string errorLine(const ProgramResult& result)
 {
     std::vector<std::string> errors;
     std::string last;
-    for (const std::string& line : linesOf(result.err)) {
-        if (line.empty())
-            continue;
+    for (const std::string& line : messageLines(result.err)) {
         last = line;
         if (startsWith(line, "tessaly: ") && !startsWith(line, "tessaly: warning: "))
             errors.push_back(line);

@@ -57,17 +57,14 @@ private:
     TempFolder fakes_;
 };
 
-// Every plain file under the folder (folders searched, links not followed)
-// with its content, by path relative to the folder.
-std::map<std::string, std::string> filesUnder(const fs::path& folder);
-
 // The files a run of tessaly may create or replace; the consensus file may
 // only grow, and the report is replaced only by a run that finishes.
 const std::vector<std::string> RUN_FILES{"intree", "intree2", "outfile", "outtree", RESULTS_FILE,
                                          "treedistanswers.txt"};
 
-// Fails unless every file of `before`, other than the run's own files (and
-// the report, unless `reportMayChange`), is still there unchanged.
+// Fails unless every entry of `before` (folderContents), other than the
+// run's own files (and the report, when `reportMayChange`), is still there
+// unchanged.
 void expectEarlierFilesKept(const std::map<std::string, std::string>& before, const fs::path& folder,
                             bool reportMayChange = false);
 
@@ -76,7 +73,7 @@ void expectEarlierFilesKept(const std::map<std::string, std::string>& before, co
 std::vector<std::string> newConsensusLines(const fs::path& folder, const std::string& earlier = EARLIER_CONSENSUS);
 
 // What a run that could not finish shows: the exit status, one error line
-// starting with `message`, and every earlier file kept (see above).
+// starting with `message`, and every earlier file kept (as above).
 void expectStopped(const ProgramResult& result, int status, const std::string& message,
                    const std::map<std::string, std::string>& before, const fs::path& folder);
 

@@ -43,7 +43,7 @@ TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalIsHandedOnAndItsResultIsNotUs
                 folder.fakeConsense(sleeper);
             else
                 folder.fakeTreedist(sleeper);
-            const auto before = filesUnder(folder.path());
+            const auto before = folderContents(folder.path());
 
             auto run = folder.start();
             ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << c.program << " did not start";
@@ -69,7 +69,7 @@ TEST(Interrupts, AfterADataSetTheRunStopsBeforeTheNextIsAppended)
         // Data set 2 is large enough to be still at work when the signal
         // comes: its quartet table and trees take seconds.
         writeFile(folder / DATA_FILE, dataSet(5, 120, 1) + dataSet(60, 1000, 2) + dataSet(5, 120, 3));
-        const auto before = filesUnder(folder.path());
+        const auto before = folderContents(folder.path());
 
         auto run = folder.start(ANSWERS, {{"TESSALY_THREADS", "2"}});
         ASSERT_TRUE(waitUntil([&] { return readFile(folder / CONSENSUS_FILE) != EARLIER_CONSENSUS; }, REACH_LIMIT))
@@ -88,7 +88,7 @@ TEST(Interrupts, AtAPromptTheRunStopsWithTheSignalNotAsIfTheInputHadEnded)
     for (const Signal& signal : SIGNALS) {
         SCOPED_TRACE(signal.name);
         FaultFolder folder;
-        const auto before = filesUnder(folder.path());
+        const auto before = folderContents(folder.path());
 
         // The user types the data file's name and then nothing.
         auto run = folder.start(DATA_FILE + "\n", {}, true);

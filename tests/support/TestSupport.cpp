@@ -162,4 +162,32 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
+std::vector<std::string> messageLines(const std::string& err)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : linesOf(err)) {
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::map<std::string, std::string> folderContents(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        // Reading a link to a device or a pipe would not end.
+        if (entry.is_symlink())
+            contents[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
+        else if (entry.is_directory())
+            contents[name] = "(folder)";
+        else if (entry.is_regular_file())
+            contents[name] = readFile(entry.path());
+        else
+            contents[name] = "(special file)";
+    }
+    return contents;
+}
+
 } // namespace tessaly::test

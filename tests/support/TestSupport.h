@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,5 +92,13 @@ int countOf(const std::string& text, const std::string& needle);
 
 // Lines of a text, without their line ends; a final line end ends the last line.
 std::vector<std::string> linesOf(const std::string& text);
+
+// The lines of standard error that are not empty.
+std::vector<std::string> messageLines(const std::string& err);
+
+// Every entry under `folder`, by path relative to it: a file with its
+// contents, a folder as "(folder)", a link (not followed) as
+// "(link to TARGET)", anything else, such as a pipe, as "(special file)".
+std::map<std::string, std::string> folderContents(const fs::path& folder);
 
 } // namespace tessaly::test
