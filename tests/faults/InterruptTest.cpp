@@ -48,8 +48,7 @@ TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalIsHandedOnAndItsResultIsNotUs
             auto run = folder.start();
             ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << c.program << " did not start";
             const pid_t program = std::stoi(readFile(pidFile));
-            kill(run->pid(), signal.number);
-            const ProgramResult result = run->wait(REACH_LIMIT);
+            const ProgramResult result = run->stop(signal.number, REACH_LIMIT);
             if (result.timedOut)
                 kill(program, SIGKILL);
 
@@ -74,8 +73,7 @@ TEST(Interrupts, AfterADataSetTheRunStopsBeforeTheNextIsAppended)
         auto run = folder.start(ANSWERS, {{"TESSALY_THREADS", "2"}});
         ASSERT_TRUE(waitUntil([&] { return readFile(folder / CONSENSUS_FILE) != EARLIER_CONSENSUS; }, REACH_LIMIT))
             << "data set 1 was not finished";
-        kill(run->pid(), signal.number);
-        const ProgramResult result = run->wait(REACH_LIMIT);
+        const ProgramResult result = run->stop(signal.number, REACH_LIMIT);
 
         expectStopped(result, 128 + signal.number, "tessaly: interrupted by " + signal.name + " ", before,
                       folder.path());
@@ -94,8 +92,7 @@ TEST(Interrupts, AtAPromptTheRunStopsWithTheSignalNotAsIfTheInputHadEnded)
         auto run = folder.start(DATA_FILE + "\n", {}, true);
         ASSERT_TRUE(waitUntil([&] { return run->outSoFar().find("(y or n) ") != std::string::npos; }, REACH_LIMIT))
             << "the mode question was not asked";
-        kill(run->pid(), signal.number);
-        const ProgramResult result = run->wait(REACH_LIMIT);
+        const ProgramResult result = run->stop(signal.number, REACH_LIMIT);
 
         expectStopped(result, 128 + signal.number,
                       "tessaly: interrupted by " + signal.name + " while waiting for the answer to the mode question",

@@ -84,9 +84,14 @@ std::string StartedProgram::outSoFar() const { return readFile(io_ / "stdout"); 
 
 ProgramResult StartedProgram::wait(std::chrono::milliseconds limit)
 {
-    ProgramResult result;
     int status = 0;
     const bool ended = waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    return finish(ended, status);
+}
+
+ProgramResult StartedProgram::finish(bool ended, int status)
+{
+    ProgramResult result;
     if (!ended) {
         kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
@@ -101,6 +106,18 @@ ProgramResult StartedProgram::wait(std::chrono::milliseconds limit)
     result.out = readFile(io_ / "stdout");
     result.err = readFile(io_ / "stderr");
     return result;
+}
+
+ProgramResult StartedProgram::stop(int signal, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < end) {
+        kill(pid_, signal);
+        ended = waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::milliseconds(100));
+    }
+    return finish(ended, status);
 }
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,

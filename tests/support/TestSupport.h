@@ -63,7 +63,15 @@ public:
     // killed and the result says timedOut.
     ProgramResult wait(std::chrono::milliseconds limit = PROGRAM_TIME_LIMIT);
 
+    // Sends `signal`, again every 100 ms until the program ends (one that
+    // comes just before a program blocks in a read is noticed only at the
+    // next), and waits as wait() does.
+    ProgramResult stop(int signal, std::chrono::milliseconds limit = PROGRAM_TIME_LIMIT);
+
 private:
+    // The result of a program that has ended with `status`, or is killed now.
+    ProgramResult finish(bool ended, int status);
+
     TempFolder io_;
     pid_t pid_ = -1;
     int inputEnd_ = -1;
