@@ -40,6 +40,19 @@ class OutsideProgramError : public UserError {
     using UserError::UserError;
 };
 
+// The command line is wrong: an unknown option, a missing or bad value.
+// The status is 2, as usual for usage errors.
+class UsageError : public UserError {
+public:
+    explicit UsageError(const std::string& message) : UserError(message, 2) {}
+};
+
+// A model tree file breaks Newick or holds what a data file cannot carry;
+// the message names the file and, where possible, the line and column.
+class ModelTreeError : public UserError {
+    using UserError::UserError;
+};
+
 // The run was stopped by SIGINT or SIGTERM; the status is 128 + signal.
 class Interrupted : public UserError {
     using UserError::UserError;

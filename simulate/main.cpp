@@ -1,1 +1,36 @@
-int main() { return 0; }
+// tessaly-simulate: Jukes-Cantor alignments on a model tree, as data files
+// for tessaly. All the work is in tessaly_simulate_lib.
+#include "Errors.h"
+#include "SimulateOptions.h"
+#include "Simulation.h"
+
+#include <exception>
+#include <iostream>
+#include <new>
+
+int main(int argc, char** argv)
+{
+    using namespace tessaly;
+    try {
+        const simulate::CommandLine line = simulate::parseCommandLine({argv + 1, argv + argc});
+        if (line.help) {
+            std::cout << simulate::usageText();
+            return 0;
+        }
+        simulate::runSimulation(line.options, std::cout, std::cerr);
+        return 0;
+    } catch (const UsageError& error) {
+        std::cerr << "tessaly-simulate: " << error.what() << "\n"
+                  << "Try 'tessaly-simulate --help' for more information.\n";
+        return error.exitStatus();
+    } catch (const UserError& error) {
+        std::cerr << "tessaly-simulate: " << error.what() << "\n";
+        return error.exitStatus();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "tessaly-simulate: not enough memory for the data sets asked for\n";
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "tessaly-simulate: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,1 +1,23 @@
-int main() { return 0; }
+#include "Errors.h"
+#include "Interrupt.h"
+#include "Tessaly.h"
+
+#include <exception>
+#include <iostream>
+
+int main()
+{
+    try {
+        tessaly::installInterruptHandlers();
+        tessaly::runTessaly(std::cin, std::cout, std::cerr, tessaly::settingsFromEnvironment());
+        return 0;
+    } catch (const tessaly::UserError& error) {
+        std::cout << std::flush;
+        std::cerr << "\ntessaly: " << error.what() << std::endl;
+        return error.exitStatus();
+    } catch (const std::exception& error) {
+        std::cout << std::flush;
+        std::cerr << "\ntessaly: " << error.what() << std::endl;
+        return 1;
+    }
+}

@@ -79,6 +79,13 @@ void writeFile(const fs::path& path, const std::string& text)
         throw std::runtime_error("cannot write " + path.string());
 }
 
+void writeScript(const fs::path& path, const std::string& body)
+{
+    fs::create_directories(path.parent_path());
+    writeFile(path, "#!/bin/sh\n" + body);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
 int countOf(const std::string& text, const std::string& needle)
 {
     int count = 0;

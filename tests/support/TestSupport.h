@@ -42,6 +42,10 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& text);
 
+// Writes a /bin/sh script with `body` (creating its folders) and makes it
+// executable: a stand-in for an outside program.
+void writeScript(const fs::path& path, const std::string& body);
+
 // Number of times `needle` occurs in `text`.
 int countOf(const std::string& text, const std::string& needle);
 

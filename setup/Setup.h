@@ -1,0 +1,29 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+namespace tessaly {
+
+// The entered PHYLIP folder in the quoted form the recorded command lines
+// are built from: one final backslash is dropped, the first backslash
+// becomes \\\" and every later one \"\\\", so that each folder name after
+// the first backslash stands between double quotes (the quote that opens
+// a command line's suffix closes the last one).
+std::string quotePathForShell(const std::string& entry);
+
+// The command lines built from a quoted folder: the trial run of consense,
+// and the consense and treedist lines that the analysis program runs.
+std::string checkCommandLine(const std::string& quotedFolder);
+std::string consenseCommandLine(const std::string& quotedFolder);
+std::string treedistCommandLine(const std::string& quotedFolder);
+
+// The whole set-up dialogue in the current working folder: writes the answer
+// files, asks for the PHYLIP folder until a trial run of consense from it
+// starts, and records the consense and treedist command lines. Throws
+// InputEnded when the input ends at the prompt and WorkingFolderError when
+// a file cannot be written.
+void runSetup(std::istream& in, std::ostream& out);
+
+} // namespace tessaly

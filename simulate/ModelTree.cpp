@@ -1,0 +1,293 @@
+#include "ModelTree.h"
+
+#include "Errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tessaly::simulate {
+
+namespace {
+
+enum class TokenKind { Open, Close, Comma, Colon, Semicolon, Word, End };
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    std::string_view text;
+    int line = 1;
+    int column = 1;
+};
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool isControl(char c)
+{
+    auto code = static_cast<unsigned char>(c);
+    return code < 0x20 || code == 0x7f;
+}
+
+// Characters that end a word: the Newick punctuation, and what Newick would
+// need quotes or comments for.
+bool isDelimiter(char c)
+{
+    return std::strchr("(),:;[]'\"", c) != nullptr;
+}
+
+std::string describe(const Token& token)
+{
+    if (token.kind == TokenKind::End)
+        return "the end of the text";
+    return "'" + std::string(token.text) + "'";
+}
+
+// Splits the text into Newick tokens and knows where each one stands.
+class Lexer {
+public:
+    Lexer(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+
+    Token next()
+    {
+        while (at_ < text_.size() && isBlank(text_[at_]))
+            advance();
+        Token token;
+        token.line = line_;
+        token.column = column_;
+        if (at_ == text_.size())
+            return token;
+        const std::size_t start = at_;
+        const char c = text_[at_];
+        switch (c) {
+        case '(': token.kind = TokenKind::Open; break;
+        case ')': token.kind = TokenKind::Close; break;
+        case ',': token.kind = TokenKind::Comma; break;
+        case ':': token.kind = TokenKind::Colon; break;
+        case ';': token.kind = TokenKind::Semicolon; break;
+        case '[': fail("comments in brackets are not accepted", token);
+        case ']': fail("']' without a matching '['", token);
+        case '\'':
+        case '"': fail("quoted names are not accepted: a taxon name cannot hold quotes", token);
+        default:
+            if (isControl(c))
+                fail("control character (code " + std::to_string(static_cast<unsigned char>(c)) + ")", token);
+            token.kind = TokenKind::Word;
+            while (at_ < text_.size() && !isBlank(text_[at_]) && !isDelimiter(text_[at_])
+                   && !isControl(text_[at_]))
+                advance();
+            token.text = text_.substr(start, at_ - start);
+            return token;
+        }
+        advance();
+        token.text = text_.substr(start, 1);
+        return token;
+    }
+
+    [[noreturn]] void fail(const std::string& problem, const Token& where) const
+    {
+        throw ModelTreeError(source_ + ": " + problem + " (line " + std::to_string(where.line)
+                             + ", column " + std::to_string(where.column) + ")");
+    }
+
+private:
+    void advance()
+    {
+        if (text_[at_] == '\n') {
+            ++line_;
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+        ++at_;
+    }
+
+    std::string_view text_;
+    const std::string& source_;
+    std::size_t at_ = 0;
+    int line_ = 1;
+    int column_ = 1;
+};
+
+double branchLength(const Token& number, const Lexer& lexer)
+{
+    double value = 0;
+    const char* end = number.text.data() + number.text.size();
+    auto [stop, error] = std::from_chars(number.text.data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value))
+        lexer.fail(describe(number) + " is not a branch length", number);
+    if (value < 0)
+        lexer.fail("negative branch length " + describe(number), number);
+    return value;
+}
+
+int addNode(ModelTree& tree, const std::vector<int>& open)
+{
+    const int index = static_cast<int>(tree.nodes.size());
+    ModelNode node;
+    if (!open.empty()) {
+        node.parent = open.back();
+        tree.nodes[open.back()].children.push_back(index);
+    }
+    tree.nodes.push_back(std::move(node));
+    return index;
+}
+
+void checkTaxa(const ModelTree& tree, const std::string& source)
+{
+    if (tree.leaves.size() < 4)
+        throw ModelTreeError(source + ": at least 4 taxa are needed, the tree has "
+                             + std::to_string(tree.leaves.size()));
+    std::vector<std::string> names = tree.taxonNames();
+    std::sort(names.begin(), names.end());
+    std::string duplicates;
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i] == names[i - 1] && (i == 1 || names[i] != names[i - 2]))
+            duplicates += (duplicates.empty() ? "" : ", ") + names[i];
+    }
+    if (!duplicates.empty())
+        throw ModelTreeError(source + ": duplicate taxon names: " + duplicates);
+}
+
+} // namespace
+
+std::vector<std::string> ModelTree::taxonNames() const
+{
+    std::vector<std::string> names;
+    for (int leaf : leaves)
+        names.push_back(nodes[leaf].name);
+    return names;
+}
+
+ModelTree parseModelTree(std::string_view text, const std::string& source)
+{
+    Lexer lexer(text, source);
+    ModelTree tree;
+    // The clades whose ')' is still to come; its size is the depth. Deep
+    // trees from outside cost heap, never stack.
+    std::vector<int> open;
+    // The subtree just finished, which may still take a label and a length;
+    // -1 where a subtree has to begin.
+    int last = -1;
+    Token lastEnd;          // the name or ')' that finished it
+    bool labelled = false;  // it has its name or inner label
+    bool hasLength = false;
+
+    auto requireLength = [&] {
+        if (!hasLength)
+            lexer.fail("missing branch length after " + describe(lastEnd), lastEnd);
+    };
+
+    for (;;) {
+        const Token token = lexer.next();
+        if (token.kind == TokenKind::End) {
+            if (tree.nodes.empty())
+                throw ModelTreeError(source + ": no tree in the file");
+            if (!open.empty())
+                lexer.fail("the text ends with " + std::to_string(open.size()) + " '(' not closed", token);
+            lexer.fail("missing ';' at the end of the tree", token);
+        }
+        if (last < 0) {
+            if (token.kind == TokenKind::Open) {
+                open.push_back(addNode(tree, open));
+                continue;
+            }
+            if (token.kind == TokenKind::Word) {
+                last = addNode(tree, open);
+                tree.nodes[last].name = std::string(token.text);
+                tree.leaves.push_back(last);
+                lastEnd = token;
+                labelled = true;
+                hasLength = false;
+                continue;
+            }
+            if (token.kind == TokenKind::Comma || token.kind == TokenKind::Close)
+                lexer.fail("a leaf without a taxon name before " + describe(token), token);
+            lexer.fail(describe(token) + " where a taxon name or '(' was expected", token);
+        }
+        switch (token.kind) {
+        case TokenKind::Word:
+            if (hasLength)
+                lexer.fail(describe(token) + " after a branch length", token);
+            if (labelled)
+                lexer.fail(describe(token) + " follows " + describe(lastEnd)
+                               + ": a taxon name cannot hold white space",
+                           token);
+            labelled = true;  // an inner node's label, such as a support value
+            lastEnd = token;
+            continue;
+        case TokenKind::Colon: {
+            if (hasLength)
+                lexer.fail("a second branch length", token);
+            const Token number = lexer.next();
+            if (number.kind != TokenKind::Word)
+                lexer.fail("':' is followed by " + describe(number) + " instead of a branch length", number);
+            tree.nodes[last].length = branchLength(number, lexer);
+            hasLength = true;
+            continue;
+        }
+        case TokenKind::Comma:
+            if (open.empty())
+                lexer.fail("',' outside the parentheses", token);
+            requireLength();
+            last = -1;
+            continue;
+        case TokenKind::Close:
+            if (open.empty())
+                lexer.fail("')' without a matching '('", token);
+            requireLength();
+            last = open.back();
+            open.pop_back();
+            if (tree.nodes[last].children.size() < 2)
+                lexer.fail("a clade with only one member", token);
+            lastEnd = token;
+            labelled = false;
+            hasLength = false;
+            continue;
+        case TokenKind::Semicolon: {
+            if (!open.empty())
+                lexer.fail(std::to_string(open.size()) + " '(' not closed before ';'", token);
+            const Token after = lexer.next();
+            if (after.kind != TokenKind::End)
+                lexer.fail(describe(after) + " after the ';' that ends the tree", after);
+            checkTaxa(tree, source);
+            return tree;
+        }
+        case TokenKind::Open:
+            lexer.fail("'(' where ',' or ')' was expected", token);
+        case TokenKind::End:
+            break;  // handled above
+        }
+    }
+}
+
+ModelTree readModelTree(const std::string& path)
+{
+    if (std::filesystem::is_directory(path))
+        throw ModelTreeError(path + ": is a folder, not a tree file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ModelTreeError(path + ": cannot open: " + std::strerror(errno));
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad())
+        throw ModelTreeError(path + ": cannot read: " + std::strerror(errno));
+    return parseModelTree(text, path);
+}
+
+std::vector<std::string> namesTooLongForTreedist(const ModelTree& tree)
+{
+    std::vector<std::string> names;
+    for (const std::string& name : tree.taxonNames()) {
+        if (name.size() >= TREEDIST_NAME_LIMIT)
+            names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace tessaly::simulate

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessaly::simulate {
+
+struct SimulateOptions {
+    std::string treeFile;       // --tree, required
+    std::size_t sites = 0;      // --sites, required
+    std::size_t datasets = 1;   // --datasets
+    std::uint64_t seed = 1;     // --seed
+    double gapFraction = 0;     // --gaps
+    std::string outputFile;     // --output; empty: standard output
+    std::string referenceFile;  // --reference; empty: none written
+};
+
+struct CommandLine {
+    bool help = false;  // --help was given: print the usage, nothing else
+    SimulateOptions options;
+};
+
+// Reads the arguments after the program name, in the manner of getopt_long:
+// long options only, each value as the next argument or after "="
+// (--sites 1000 or --sites=1000); a repeated option takes its last value.
+// Throws UsageError with a one-line message for an unknown option, a
+// missing or bad value, an argument that is no option, or a missing
+// --tree or --sites.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The --help text.
+std::string usageText();
+
+} // namespace tessaly::simulate

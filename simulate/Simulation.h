@@ -1,0 +1,16 @@
+#pragma once
+
+#include "SimulateOptions.h"
+
+#include <ostream>
+
+namespace tessaly::simulate {
+
+// Does what the options ask: reads and checks the model tree, warns on
+// `warnings` about taxon names that PHYLIP treedist cannot compare, writes
+// the reference topology when asked, then the data sets, one after another
+// from one generator seeded once, to the output file or `standardOutput`.
+// A refused tree leaves no file behind. Throws the errors of common/Errors.h.
+void runSimulation(const SimulateOptions& options, std::ostream& standardOutput, std::ostream& warnings);
+
+} // namespace tessaly::simulate

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// A tree text from an outside program that cannot be used.
+class TreeTextError : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Copies one tree from `in` to `out` up to (not including) its ";", with
+// every taxon number k replaced by sequenceName[k] and every branch length
+// (":" with digits and points) and every blank and line break dropped. A
+// run of digits that does not follow a colon is a taxon number, also right
+// after ")". Returns the taxon numbers in the order met. Throws
+// TreeTextError when the text ends before ";", a parenthesis is unmatched,
+// or a number lies outside the data set.
+std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName);
+
+// Appends `text` to the file with a single write, creating the file when
+// absent, so that an interrupted run leaves only whole lines behind.
+void appendWhole(const std::string& fileName, const std::string& text);
+
+// Runs consense on "intree" and appends its tree, relabelled, as one line
+// to the consensus file. Throws OutsideProgramError naming the data set
+// when consense leaves no whole tree of all the data set's taxa, and then
+// appends nothing.
+void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
+                     const std::vector<std::string>& sequenceName, int dataSetNumber);
+
+} // namespace tessaly

@@ -1,0 +1,132 @@
+#include "Tessaly.h"
+
+#include "Consensus.h"
+#include "Console.h"
+#include "Counting.h"
+#include "DataFileCheck.h"
+#include "Errors.h"
+#include "Evaluation.h"
+#include "Interrupt.h"
+#include "PuzzlingRuns.h"
+#include "QuartetTable.h"
+#include "SequenceReader.h"
+#include "WorkingFiles.h"
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Asks for the data file until one opens; returns its name as typed.
+std::string askForDataFile(std::istream& in, std::ostream& out, std::ifstream& data)
+{
+    for (;;) {
+        out << "Enter input data file name. " << std::flush;
+        std::string name = readWord(in, "the data file name");
+        std::error_code error;
+        if (fs::is_directory(name, error))
+            continue;
+        data.open(name);
+        if (data)
+            return name;
+        data.clear();
+    }
+}
+
+// The mode question, once per run: exhaustive for exactly "y" or "Y";
+// every other answer selects random mode and needs a count.
+PuzzlingSettings askForMode(std::istream& in, std::ostream& out, int n, int threads)
+{
+    PuzzlingSettings settings;
+    settings.threads = threads;
+    out << "Compute all " << exhaustiveTreeCount(n) << " trees for each data set? (y or n) " << std::flush;
+    const std::string modeAnswer = readWord(in, "the answer to the mode question");
+    settings.exhaustive = modeAnswer == "y" || modeAnswer == "Y";
+    while (!settings.exhaustive) {
+        out << "How many tree orderings (50, 100, 500, 1000, etc) would you like to use? " << std::flush;
+        const std::string answer = readWord(in, "the number of tree orderings");
+        if (auto count = parseWholeNumber(answer.c_str(), INT_MAX)) {
+            settings.orderingCount = static_cast<int>(*count);
+            break;
+        }
+    }
+    return settings;
+}
+
+} // namespace
+
+void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const RunSettings& settings)
+{
+    std::srand(settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr)));
+    const std::string consenseCommand = readCommandLine("consenseLocation.txt");
+
+    std::ifstream data;
+    const std::string inputName = askForDataFile(in, out, data);
+    // Names made from the data file's name stay in the working folder.
+    const std::string dataFileName = fs::path(inputName).filename().string();
+    const std::string outtreeName = "outtree_" + dataFileName;
+
+    // The whole file is checked before anything is asked or written.
+    const DataFileSummary summary = checkDataFile(data, inputName, settings.memoryBytes);
+    for (const std::string& warning : summary.warnings)
+        err << "tessaly: warning: " << warning << "\n";
+    data.close();
+    data.open(inputName);
+
+    std::vector<std::string> sequenceName;
+    std::vector<std::string> sequence;
+    QuartetTable table;
+    int allocated = 0;
+    int dataSetNumber = 0;
+    bool asked = false;
+    PuzzlingSettings puzzling;
+
+    int n = sequenceCounter(data);
+    while (data) {
+        if (n != allocated) {
+            allocated = n;
+            sequenceName.assign(static_cast<std::size_t>(n), std::string());
+            sequence.assign(static_cast<std::size_t>(n), std::string());
+            table.resize(ncr(n, 4));
+        }
+        getSequences(data, sequenceName, sequence, n);
+
+        // Asked before "intree" is opened, so that an answer that never
+        // comes leaves no file behind.
+        if (!asked) {
+            puzzling = askForMode(in, out, n, settings.threads);
+            asked = true;
+        }
+        std::ofstream intree("intree", std::ios::trunc);
+        ++dataSetNumber;
+        out << "Working on tree " << dataSetNumber << " for " << inputName << std::endl;
+
+        const std::string where = "during data set " + std::to_string(dataSetNumber);
+        fillQuartetTable(sequence, n, table, settings.threads);
+        stopIfInterrupted(where.c_str());
+        runPuzzling(table, n, puzzling, intree, out, where);
+        intree << "\n";
+        intree.close();
+        if (!intree)
+            throw WorkingFolderError("cannot write the trees of data set " + std::to_string(dataSetNumber) +
+                                     " to intree");
+
+        appendConsensus(consenseCommand, outtreeName, sequenceName, dataSetNumber);
+        stopIfInterrupted(("after data set " + std::to_string(dataSetNumber)).c_str());
+        n = sequenceCounter(data);
+    }
+    data.close();
+
+    evaluateConsensus(dataFileName, outtreeName, in, out);
+}
+
+} // namespace tessaly

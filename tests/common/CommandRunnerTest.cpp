@@ -1,0 +1,230 @@
+#include "CommandRunner.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tessaly {
+namespace {
+
+using namespace test;
+
+// Every "{T}" of a pattern replaced by the folder.
+std::string inFolder(std::string pattern, const fs::path& folder)
+{
+    const std::string mark = "{T}";
+    for (auto at = pattern.find(mark); at != std::string::npos; at = pattern.find(mark, at))
+        pattern.replace(at, mark.size(), folder.string());
+    return pattern;
+}
+
+TEST(CommandRunner, CopyReplacesTheTarget)
+{
+    TempFolder folder;
+    writeFile(folder / "from", "new text\n");
+    writeFile(folder / "to", "old text that is longer\n");
+    EXPECT_EQ(runCommand("copy " + (folder / "from").string() + " " + (folder / "to").string()), 0);
+    EXPECT_EQ(readFile(folder / "to"), "new text\n");
+    EXPECT_EQ(readFile(folder / "from"), "new text\n");
+}
+
+TEST(CommandRunner, DelRemovesAFileAndAMissingFileIsNoError)
+{
+    TempFolder folder;
+    writeFile(folder / "victim", "x");
+    EXPECT_EQ(runCommand("del " + (folder / "victim").string()), 0);
+    EXPECT_FALSE(fs::exists(folder / "victim"));
+    EXPECT_EQ(runCommand("del " + (folder / "victim").string()), 0);
+}
+
+TEST(CommandRunner, ClsWritesNothingWhenStandardOutputIsNoTerminal)
+{
+    TempFolder folder;
+    std::cout.flush();
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    int file = open((folder / "screen").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(saved, 0);
+    ASSERT_GE(file, 0);
+    dup2(file, STDOUT_FILENO);
+    close(file);
+    int status = runCommand("cls");
+    std::cout.flush();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(readFile(folder / "screen"), "");
+}
+
+TEST(CommandRunner, StandardInputComesFromTheFileAfterTheLastRedirection)
+{
+    TempFolder folder;
+    writeScript(folder / "keep-input", inFolder("cat > '{T}/kept'\n", folder.path()));
+    writeFile(folder / "answers", "y\nQ\n\n");
+    EXPECT_EQ(runCommand((folder / "keep-input").string() + " < " + (folder / "answers").string()), 0);
+    EXPECT_EQ(readFile(folder / "kept"), "y\nQ\n\n");
+}
+
+TEST(CommandRunner, RecordedLineWithBlanksStartsTheProgramInTheSiblingBinFolder)
+{
+    // The recorded form: quotes around the folder names, doubled backslashes,
+    // the Windows program name in "exe".
+    TempFolder folder;
+    writeScript(folder / "my phylip" / "bin" / "keep input", inFolder("cat > '{T}/kept'\n", folder.path()));
+    writeFile(folder / "my answers", "y\n");
+    std::string line = folder.path().string() + "\\\\\\\"my phylip\"\\\\exe\\\\keep input.exe < " + (folder / "my answers").string();
+    EXPECT_EQ(runCommand(line), 0);
+    EXPECT_EQ(readFile(folder / "kept"), "y\n");
+}
+
+TEST(CommandRunner, MissingProgramGivesOne)
+{
+    TempFolder folder;
+    writeFile(folder / "answers", "y\n");
+    EXPECT_EQ(runCommand((folder / "no-such-program").string()), 1);
+    EXPECT_EQ(runCommand((folder / "no-such-program").string() + " < " + (folder / "answers").string()), 1);
+}
+
+TEST(CommandRunner, MissingInputFileGivesOneAndRunsNothing)
+{
+    TempFolder folder;
+    writeScript(folder / "mark", inFolder("touch '{T}/ran'\n", folder.path()));
+    EXPECT_EQ(runCommand((folder / "mark").string() + " < " + (folder / "no-such-input").string()), 1);
+    EXPECT_FALSE(fs::exists(folder / "ran"));
+}
+
+TEST(CommandRunner, ReturnsTheExitStatusOfTheProgram)
+{
+    struct Case {
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {"exit 0\n", 0},
+        {"exit 3\n", 3},
+        {"exit 255\n", 255},
+        {"kill -TERM $$\n", 128 + 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        TempFolder folder;
+        writeScript(folder / "program", c.body);
+        EXPECT_EQ(runCommand((folder / "program").string()), c.status);
+    }
+}
+
+TEST(CommandRunner, ParsesProgramLines)
+{
+    struct Case {
+        std::string line;
+        std::string program;
+        std::optional<std::string> input;
+    };
+    const Case cases[] = {
+        {R"(C:\\\"Program Files\"\\\"phylip-3.69"\\exe\\consense.exe < yes.txt)",
+         "C:/Program Files/phylip-3.69/exe/consense.exe", "yes.txt"},
+        {R"(C:\\\"Program Files\"\\\"phylip-3.69"\\exe\\treedist.exe < treedistanswers.txt)",
+         "C:/Program Files/phylip-3.69/exe/treedist.exe", "treedistanswers.txt"},
+        {R"(/usr/lib/phylip"\\exe\\consense.exe < check.txt)", "/usr/lib/phylip/exe/consense.exe", "check.txt"},
+        {R"(tools\\run)", "tools/run", std::nullopt},
+        {"a < b < c", "a < b", "c"},
+        {"a<b", "a<b", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        ProgramLine parsed = parseProgramLine(c.line);
+        EXPECT_EQ(parsed.program, c.program);
+        EXPECT_EQ(parsed.input, c.input);
+    }
+}
+
+TEST(CommandRunner, FindsProgramsAsWrittenWithoutExeAndInTheSiblingBin)
+{
+    struct Case {
+        std::vector<std::string> executables;
+        std::string asked;
+        std::string found;  // empty: not found
+    };
+    const Case cases[] = {
+        {{"tool"}, "tool", "tool"},
+        {{"tool"}, "tool.exe", "tool"},
+        {{"tool.exe", "tool"}, "tool.exe", "tool.exe"},
+        {{"bin/tool"}, "exe/tool.exe", "bin/tool"},
+        {{"bin/tool.exe"}, "exe/tool.exe", "bin/tool.exe"},
+        {{"exe/tool", "bin/tool"}, "exe/tool.exe", "exe/tool"},
+        {{"bin/tool"}, "lib/tool.exe", ""},
+        {{"bin/tool"}, "exe/other.exe", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked + " -> " + c.found);
+        TempFolder folder;
+        for (const std::string& name : c.executables)
+            writeScript(folder / name, "exit 0\n");
+        std::string expected = c.found.empty() ? "" : (folder / c.found).string();
+        EXPECT_EQ(findProgram((folder / c.asked).string()), expected);
+    }
+}
+
+TEST(CommandRunner, FindsNoProgramInAFileThatIsNotExecutableOrAFolder)
+{
+    TempFolder folder;
+    writeFile(folder / "plain", "exit 0\n");
+    fs::create_directory(folder / "folder");
+    EXPECT_EQ(findProgram((folder / "plain").string()), "");
+    EXPECT_EQ(findProgram((folder / "folder").string()), "");
+    EXPECT_EQ(runCommand((folder / "plain").string()), 1);
+    EXPECT_EQ(runCommand((folder / "folder").string()), 1);
+}
+
+TEST(CommandRunner, InterpretsNoShellMetacharacters)
+{
+    struct Case {
+        std::string line;  // {T} is the folder
+        int status;
+        bool programRuns;
+    };
+    const Case cases[] = {
+        {"{T}/mark < {T}/input", 0, true},
+        {"{T}/mark ; touch {T}/pwned", 1, false},
+        {"{T}/mark;touch {T}/pwned", 1, false},
+        {"{T}/mark $(touch {T}/pwned)", 1, false},
+        {"{T}/mark `touch {T}/pwned`", 1, false},
+        {"{T}/mark | touch {T}/pwned", 1, false},
+        {"{T}/mark && touch {T}/pwned", 1, false},
+        {"{T}/mark > {T}/pwned", 1, false},
+        {"{T}/mark < {T}/input ; touch {T}/pwned", 1, false},
+        {"{T}/mark < {T}/input $(touch {T}/pwned)", 1, false},
+        {"{T}/mark < {T}/input > {T}/pwned", 1, false},
+        // Programs whose names hold the characters are started as named.
+        {"{T}/odd;touch pwned", 0, true},
+        {"{T}/odd $(touch pwned) `touch pwned` | && >pwned < {T}/input", 0, true},
+        {"copy {T}/input {T}/pwned ; touch {T}/pwned", 1, false},
+        {"del {T}/input ; touch {T}/pwned", 0, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::string line = inFolder(c.line, folder.path());
+        SCOPED_TRACE(line);
+        std::string body = inFolder("touch '{T}/ran'\n", folder.path());
+        writeScript(folder / "mark", body);
+        writeScript(folder / "odd;touch pwned", body);
+        writeScript(folder / "odd $(touch pwned) `touch pwned` | && >pwned", body);
+        writeFile(folder / "input", "y\n");
+        EXPECT_EQ(runCommand(line), c.status);
+        EXPECT_EQ(fs::exists(folder / "ran"), c.programRuns);
+        EXPECT_FALSE(fs::exists(folder / "pwned"));
+        EXPECT_FALSE(fs::exists("pwned"));
+        EXPECT_TRUE(fs::exists(folder / "input"));
+    }
+}
+
+} // namespace
+} // namespace tessaly

@@ -1,0 +1,55 @@
+#include "Evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace tessaly {
+namespace {
+
+TEST(ChooseReferenceTree, SecondAndThirdCharacterSelectTheFile)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"xA_1", "AA.tree"}, {"xa_1", "AA.tree"}, {"xAb", "AB.tree"}, {"xA", "AB.tree"},
+        {"xC_", "CC.tree"},  {"xcx", "CD.tree"},  {"xB", "BB.tree"},  {"xb_", "BB.tree"},
+        {"xZ_", "DD.tree"},  {"A", "DD.tree"},    {"", "DD.tree"},
+    };
+    for (const auto& [name, reference] : cases)
+        EXPECT_EQ(chooseReferenceTree(name), reference) << name;
+}
+
+TEST(ReadTreedistResults, CountsEveryPairOnceAndOnlyWholeRecords)
+{
+    struct Case {
+        const char* results;
+        std::vector<long long> distances;
+    };
+    const Case cases[] = {
+        {"1 4 2\n2 4 4\n3 4 2\n4 1 2\n4 2 4\n4 3 2\n", {2, 4, 2}},  // treedist 3.697: mirrored
+        {"1 3 0\n2 3 2\n", {0, 2}},                                  // each pair once
+        {"1 3 0\n2 3 2", {0, 2}},                                    // no final line end
+        {"1 3 0\n2 3", {0}},                                         // a short last record
+        {"1 3 0\n2", {0}},
+        {"1 3 0\nx 3 2\n", {0}},                                     // text ends the reading
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.results);
+        EXPECT_EQ(readTreedistResults(in), c.distances) << c.results;
+    }
+}
+
+TEST(FormatReport, WritesZerosPercentageAndMeanInShortestForm)
+{
+    EXPECT_EQ(formatReport({0, 2, 0, 4}), "2 zeros = 50%\n\t\taverage distance of 1.5\n");
+    EXPECT_EQ(formatReport({0, 2, 2}), "1 zeros = 33.3333%\n\t\taverage distance of 1.33333\n");
+    EXPECT_EQ(formatReport({0, 0, 0}), "3 zeros = 100%\n\t\taverage distance of 0\n");
+}
+
+TEST(TreedistAnswers, AreTheSevenMenuLines)
+{
+    EXPECT_EQ(treedistAnswers("RESULTS_x"), "f\nRESULTS_x\nd\n2\nl\ns\ny\n");
+}
+
+} // namespace
+} // namespace tessaly

@@ -1,0 +1,118 @@
+// Drives the built tessaly-setup through its console with the real PHYLIP.
+#include "CommandRunner.h"
+
+#include "SetupTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+using namespace test;
+
+const std::string INPUT_ENDED =
+    "tessaly-setup: standard input ended while waiting for the path to the PHYLIP package\n";
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The first line of a location file, run as the analysis program runs it.
+void expectRecordedConsenseBuildsATree(const fs::path& work)
+{
+    std::string consense = linesOf(readFile(work / "consenseLocation.txt")).at(0);
+    writeFile(work / "intree", "((0,1),(2,3));\n((0,1),(2,3));\n((0,2),(1,3));\n");
+    InFolder inWork(work);
+    EXPECT_EQ(runCommand(consense), 0);
+    EXPECT_NE(readFile(work / "outtree").find(";"), std::string::npos);
+}
+
+void expectSetupDone(const ProgramResult& result, int badPaths)
+{
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(countOf(result.out, SETUP_PROMPT), badPaths + 1);
+    EXPECT_EQ(countOf(result.out, SETUP_BAD_PATH), badPaths);
+    EXPECT_TRUE(endsWith(result.out, SETUP_CLOSING)) << result.out;
+}
+
+TEST(SetupProgram, RecordsTheDebianPhylipFolder)
+{
+    struct Case {
+        std::string input;
+        int badPaths;
+        std::string folder;  // as recorded
+    };
+    const Case cases[] = {
+        {"/nonexistent/phylip\n" PHYLIP_DIR "\n", 1, PHYLIP_DIR},
+        {PHYLIP_DIR "/not/the/package/folder\n" PHYLIP_DIR "\n", 1, PHYLIP_DIR},
+        {PHYLIP_DIR "\\\n", 0, PHYLIP_DIR},
+        {R"(\usr\lib\phylip)" "\n", 0, R"(\\\"usr\"\\\"lib\"\\\"phylip)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        TempFolder work;
+        ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, c.input, work.path());
+        expectSetupDone(result, c.badPaths);
+        EXPECT_EQ(readFile(work / "yes.txt"), "y\n");
+        EXPECT_EQ(readFile(work / "consenseLocation.txt"), c.folder + R"("\\exe\\consense.exe < yes.txt)" "\n");
+        EXPECT_EQ(readFile(work / "treedistLocation.txt"),
+                  c.folder + R"("\\exe\\treedist.exe < treedistanswers.txt)" "\n");
+        EXPECT_FALSE(fs::exists(work / "check.txt"));
+        expectRecordedConsenseBuildsATree(work.path());
+    }
+}
+
+TEST(SetupProgram, RecordsASourceBuildFolderWithItsProgramsInExe)
+{
+    TempFolder work;
+    TempFolder build;
+    fs::path phylip = build / "phylip 3.697";
+    fs::create_directories(phylip / "exe");
+    for (const char* program : {"consense", "treedist"})
+        fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / program, phylip / "exe" / program);
+
+    ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, phylip.string() + "\n", work.path());
+
+    expectSetupDone(result, 0);
+    std::string treedist = phylip.string() + R"("\\exe\\treedist.exe < treedistanswers.txt)";
+    EXPECT_EQ(readFile(work / "consenseLocation.txt"), phylip.string() + R"("\\exe\\consense.exe < yes.txt)" "\n");
+    EXPECT_EQ(readFile(work / "treedistLocation.txt"), treedist + "\n");
+    EXPECT_EQ(findProgram(parseProgramLine(treedist).program), (phylip / "exe" / "treedist").string());
+    expectRecordedConsenseBuildsATree(work.path());
+}
+
+TEST(SetupProgram, EndOfInputAtThePromptIsAnError)
+{
+    struct Case {
+        std::string input;
+        int prompts;
+    };
+    const Case cases[] = {{"", 1}, {"/nonexistent/phylip\n", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        TempFolder work;
+        ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, c.input, work.path());
+        EXPECT_NE(result.status, 0);
+        EXPECT_EQ(result.err, INPUT_ENDED);
+        EXPECT_EQ(countOf(result.out, SETUP_PROMPT), c.prompts);
+        EXPECT_EQ(countOf(result.out, "Setup complete."), 0);
+        EXPECT_EQ(readFile(work / "consenseLocation.txt"), "");
+    }
+}
+
+TEST(SetupProgram, LocationFileThatCannotBeWrittenIsAnError)
+{
+    TempFolder work;
+    fs::create_directory(work / "treedistLocation.txt");
+    ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, PHYLIP_DIR "\n", work.path());
+    EXPECT_NE(result.status, 0);
+    EXPECT_EQ(linesOf(result.err).size(), 1u) << result.err;
+    EXPECT_EQ(result.err.rfind("tessaly-setup: cannot write treedistLocation.txt", 0), 0u) << result.err;
+    EXPECT_EQ(countOf(result.out, "Setup complete."), 0);
+}
+
+} // namespace
+} // namespace tessaly
