@@ -3,7 +3,7 @@ BUILD     ?= build
 JOBS      ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps build test demo bench clean
+.PHONY: all deps build test demo bench clean study study-slurm
 
 all: build
 
@@ -19,6 +19,20 @@ test: build
 
 demo: build
 	tools/demo.sh $(BUILD)
+
+# The accuracy study (study/): locally on all cores, or on the machine's
+# Slurm cluster. STUDY_CONFIG overrides values of study/config.yaml
+# ("datasets=200 lengths=[100,1000]"); STUDY_ARGS passes more options to
+# snakemake.
+STUDY_CONFIG ?=
+STUDY_ARGS ?=
+STUDY_RUN = cd study && snakemake --show-failed-logs $(STUDY_ARGS) --config build=$(abspath $(BUILD)) $(STUDY_CONFIG)
+
+study: build
+	$(STUDY_RUN) --cores all
+
+study-slurm: build
+	$(STUDY_RUN) --profile slurm
 
 bench: build
 	$(BUILD)/bench/tessaly-bench

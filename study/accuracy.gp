@@ -8,8 +8,10 @@ set output output
 set title "Model trees recovered by tessaly"
 set xlabel "sequence length (sites)"
 set ylabel "consensus trees equal to the model tree (%)"
-set yrange [0:105]
-set logscale x 2
+set logscale x
+set autoscale xfix
+set offsets graph 0.05, graph 0.05, 0, 0
+set yrange [-3:103]
 set key outside right title "model tree"
 set grid
-plot for [i=2:*] data using 1:i with linespoints title columnheader(i)
+plot for [i=2:*] data using 1:i:xtic(1) with linespoints linewidth 2 pointtype i-1 title columnheader(i)

@@ -20,13 +20,14 @@ cluster_fail() {
   return 1
 }
 
-# A TCP port nothing listens on, from a range well above the usual services.
+# A TCP port that no socket of the machine uses, from a range well above the
+# usual services (read from /proc, where ports are in hexadecimal).
 cluster_free_port() {
   local port used
-  used=$(ss -Htan | awk '{ n = split($4, a, ":"); print a[n] }')
+  used=$(awk 'FNR > 1 { split($2, a, ":"); print a[2] }' /proc/net/tcp /proc/net/tcp6 2>/dev/null)
   while :; do
     port=$((20000 + RANDOM % 40000))
-    grep -qx "$port" <<<"$used" || { echo "$port"; return; }
+    grep -qx "$(printf %04X "$port")" <<<"$used" || { echo "$port"; return; }
   done
 }
 
@@ -50,7 +51,7 @@ cluster_start() {
   local node conf sock ctld_port slurmd_port i state
 
   [ "$(id -u)" -eq 0 ] || { cluster_fail "slurmd must run as root (running as $(id -un))"; return 1; }
-  for program in munged mungekey slurmctld slurmd sbatch scontrol squeue scancel sinfo ss runuser; do
+  for program in munged mungekey slurmctld slurmd sbatch scontrol squeue scancel sinfo runuser; do
     command -v "$program" >/dev/null || { cluster_fail "$program is not installed (Debian packages slurm-wlm, munge)"; return 1; }
   done
   getent passwd munge >/dev/null || { cluster_fail "there is no user munge (Debian package munge)"; return 1; }
@@ -71,7 +72,8 @@ cluster_start() {
     || { cluster_fail "munged did not start:"; tail -n 20 "$cluster_folder/munge/munged.log" >&2 2>/dev/null; return 1; }
   cluster_wait_pid "$cluster_folder/munge/munged.pid" munged "$cluster_folder/munge/munged.log" || return 1
 
-  # The node as slurmd sees it (name, CPUs, memory), so that it is not drained.
+  # The node as slurmd sees it (name, CPUs, memory), so that it is not
+  # drained; daemons meet on the loopback address, whatever names resolve to.
   node=$(slurmd -C | head -n 1)
   [[ $node == NodeName=* ]] || { cluster_fail "slurmd -C did not describe this machine: $node"; return 1; }
   ctld_port=$(cluster_free_port)
@@ -81,7 +83,7 @@ cluster_start() {
   conf=$cluster_folder/slurm.conf
   cat >"$conf" <<CONF
 ClusterName=tessalytest
-SlurmctldHost=$(hostname -s)
+SlurmctldHost=$(hostname -s)(127.0.0.1)
 SlurmUser=root
 SlurmctldPort=$ctld_port
 SlurmdPort=$slurmd_port
@@ -103,7 +105,7 @@ AccountingStorageType=accounting_storage/none
 MpiDefault=none
 ReturnToService=2
 MinJobAge=3600
-$node State=UNKNOWN
+$node NodeAddr=127.0.0.1 State=UNKNOWN
 PartitionName=test Nodes=ALL Default=YES MaxTime=INFINITE State=UP
 CONF
   export SLURM_CONF=$conf

@@ -110,6 +110,12 @@ jobs=$(submitted "$work/slurm.log")
 [ "$jobs" -eq $((2 * ${#trees[@]} * ${#lengths[@]})) ] || fail "$jobs jobs went through Slurm"
 logs=$(find "$work/slurm/logs/slurm" -name '*.log' | wc -l)
 [ "$logs" -eq "$jobs" ] || fail "$logs Slurm logs for $jobs jobs"
+# Slurm's own account: every job completed, each analysis with its cores.
+completed=$(scontrol show job --oneliner | grep -c "JobState=COMPLETED" || true)
+[ "$completed" -eq "$jobs" ] || fail "Slurm completed $completed of $jobs jobs"
+analyses=$(scontrol show job --oneliner | grep "JobName=analyse_")
+[ "$(grep -c "NumCPUs=$cpus " <<<"$analyses")" -eq $((jobs / 2)) ] \
+  || fail "not every analysis job had $cpus cores: $analyses"
 for file in results.csv results.md; do
   cmp "$work/local/$file" "$work/slurm/$file" || fail "$file of the Slurm run differs from the local run's"
 done
@@ -128,10 +134,11 @@ mv "$broken.cut" "$broken"
 if run_on_slurm "$work/failing"; then
   fail "the run with a refused data file succeeded"
 fi
-message=$(cat "$work/failing/work/${trees[1]}_${lengths[1]}/analyse.log")
+message=$(grep -v '^$' "$work/failing/work/${trees[1]}_${lengths[1]}/analyse.log" | tail -n 1)
 [ -n "$message" ] || fail "the failed job left no message"
 grep -qF "$message" "$work/failing.log" || { cat "$work/failing.log"; fail "the workflow did not show the job's message: $message"; }
 grep -q "Error in rule analyse_${trees[1]}" "$work/failing.log" || fail "the workflow did not name the failed rule"
+[ ! -e "$work/failing/results.csv" ] || fail "the workflow went on to the table after the failed job"
 echo "stopped with: $message"
 
 finished=()
