@@ -13,11 +13,11 @@ int main()
         return 0;
     } catch (const tessaly::UserError& error) {
         std::cout << std::flush;
-        std::cerr << "\ntessaly: " << error.what() << std::endl;
+        std::cerr << "tessaly: " << error.what() << std::endl;
         return error.exitStatus();
     } catch (const std::exception& error) {
         std::cout << std::flush;
-        std::cerr << "\ntessaly: " << error.what() << std::endl;
+        std::cerr << "tessaly: " << error.what() << std::endl;
         return 1;
     }
 }

@@ -93,7 +93,8 @@ void evaluateConsensus(const std::string& dataFileName, const std::string& outtr
     const std::vector<long long> distances = readTreedistResults(results);
     if (distances.empty())
         throw OutsideProgramError("treedist wrote no distances to " + resultsName + " (it ended with status " +
-                                  std::to_string(status) + "), so no report was written");
+                                  std::to_string(status) + "), so no report was written; the consensus trees and " +
+                                  reference + " must hold the same taxon names, each shorter than 20 characters");
 
     const std::string reportName = "Average_" + dataFileName;
     writeWholeFile(reportName, formatReport(distances));

@@ -79,6 +79,9 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
     const DataFileSummary summary = checkDataFile(data, inputName, settings.memoryBytes);
     for (const std::string& warning : summary.warnings)
         err << "tessaly: warning: " << warning << "\n";
+    if (summary.dataSets == 0)
+        err << "tessaly: warning: " << inputName << " holds no data set; only earlier consensus trees in "
+            << outtreeName << " can be evaluated\n";
     data.close();
     data.open(inputName);
 
@@ -119,6 +122,9 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
         if (!intree)
             throw WorkingFolderError("cannot write the trees of data set " + std::to_string(dataSetNumber) +
                                      " to intree");
+        if (!puzzling.exhaustive && puzzling.orderingCount == 0)
+            throw UserError("data set " + std::to_string(dataSetNumber) +
+                            ": 0 tree orderings give consense no trees to summarise");
 
         appendConsensus(consenseCommand, outtreeName, sequenceName, dataSetNumber);
         stopIfInterrupted(("after data set " + std::to_string(dataSetNumber)).c_str());

@@ -37,8 +37,9 @@ public:
         return true;
     }
 
+    // The line of the last word read. A file that ends too early is
+    // reported there, not on the line after its final line end.
     int line() const { return wordLine_; }
-    int currentLine() const { return line_; }
 
 private:
     static constexpr int END = std::char_traits<char>::eof();
@@ -107,7 +108,7 @@ DataFileSummary checkDataFile(std::istream& in, const std::string& fileName, uns
                                 " MiB of memory");
 
         if (!reader.next(word))
-            fail(reader.currentLine(), "the file ends before the sequence length");
+            fail(reader.line(), "the file ends before the sequence length");
         if (!isWholeNumber(word))
             fail(reader.line(), "the sequence length " + quoted(word) + " is not a whole number");
 
@@ -116,8 +117,8 @@ DataFileSummary checkDataFile(std::istream& in, const std::string& fileName, uns
         std::string::size_type sites = 0;
         for (int taxon = 0; taxon < n; ++taxon) {
             if (!reader.next(name) || !reader.next(word))
-                fail(reader.currentLine(), "the file ends after " + std::to_string(taxon) + " of " +
-                                               std::to_string(n) + " taxa");
+                fail(reader.line(), "the file ends after " + std::to_string(taxon) + " of " + std::to_string(n) +
+                                        " taxa");
             const int line = reader.line();
             if (name.find_first_of(NEWICK_BREAKERS) != std::string::npos)
                 fail(line, "the taxon name " + quoted(name) +
