@@ -9,7 +9,7 @@ FUZZ_SECONDS      ?= 60
 FUZZ_TEST_SECONDS ?= 10
 FUZZ_TARGETS   := data_file_check relabel_tree treedist_results program_line quote_path
 
-.PHONY: all deps build sanitize-build fuzz-build test fuzz demo bench clean
+.PHONY: all deps build sanitize-build fuzz-build test fuzz demo bench clean study study-slurm
 
 all: build
 
@@ -52,6 +52,20 @@ fuzz: fuzz-build
 
 demo: build
 	tools/demo.sh $(BUILD)
+
+# The accuracy study (study/): locally on all cores, or on the machine's
+# Slurm cluster. STUDY_CONFIG overrides values of study/config.yaml
+# ("datasets=200 lengths=[100,1000]"); STUDY_ARGS passes more options to
+# snakemake.
+STUDY_CONFIG ?=
+STUDY_ARGS ?=
+STUDY_RUN = cd study && snakemake --show-failed-logs $(STUDY_ARGS) --config build=$(abspath $(BUILD)) $(STUDY_CONFIG)
+
+study: build
+	$(STUDY_RUN) --cores all
+
+study-slurm: build
+	$(STUDY_RUN) --profile slurm
 
 bench: build
 	$(BUILD)/bench/tessaly-bench
