@@ -82,10 +82,15 @@ StartedProgram::~StartedProgram()
 
 std::string StartedProgram::outSoFar() const { return readFile(io_ / "stdout"); }
 
+bool StartedProgram::endsWithin(std::chrono::milliseconds limit, int& status)
+{
+    return waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+}
+
 ProgramResult StartedProgram::wait(std::chrono::milliseconds limit)
 {
     int status = 0;
-    const bool ended = waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, limit);
+    const bool ended = endsWithin(limit, status);
     return finish(ended, status);
 }
 
@@ -115,7 +120,7 @@ ProgramResult StartedProgram::stop(int signal, std::chrono::milliseconds limit)
     bool ended = false;
     while (!ended && std::chrono::steady_clock::now() < end) {
         kill(pid_, signal);
-        ended = waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, std::chrono::milliseconds(100));
+        ended = endsWithin(std::chrono::milliseconds(100), status);
     }
     return finish(ended, status);
 }

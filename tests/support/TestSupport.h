@@ -69,6 +69,8 @@ public:
     ProgramResult stop(int signal, std::chrono::milliseconds limit = PROGRAM_TIME_LIMIT);
 
 private:
+    // Whether the program ends within `limit`; then `status` is its status.
+    bool endsWithin(std::chrono::milliseconds limit, int& status);
     // The result of a program that has ended with `status`, or is killed now.
     ProgramResult finish(bool ended, int status);
 
