@@ -69,6 +69,7 @@ study-slurm: build
 
 bench: build
 	$(BUILD)/bench/tessaly-bench
+	bench/whole-run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

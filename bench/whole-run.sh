@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Times whole runs of tessaly, set-up and PHYLIP included, on simulated data:
+#   bench/whole-run.sh [BUILD] [TAXA-MODEL] [SITES] [DATASETS] [ORDERINGS]
+# for 1 thread and for every core, each in a fresh working folder.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+model=${2:-$(cd "$(dirname "$0")/.." && pwd)/examples/models/AA.nwk}
+sites=${3:-1000}
+datasets=${4:-20}
+orderings=${5:-1000}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "model $(basename "$model"), $datasets data sets of $sites sites, $orderings orderings"
+for threads in 1 "$(nproc)"; do
+  folder="$work/threads-$threads"
+  mkdir "$folder"
+  "$build/simulate/tessaly-simulate" --tree "$model" --sites "$sites" --datasets "$datasets" --seed 1 \
+    --output "$folder/xA_bench" --reference "$folder/AA.tree"
+  (cd "$folder" && printf '/usr/lib/phylip\n\n' | "$build/setup/tessaly-setup" > /dev/null)
+  start=$(date +%s%N)
+  (cd "$folder" && printf 'xA_bench\nn\n%s\n\n\n' "$orderings" |
+     TESSALY_SEED=1 TESSALY_THREADS=$threads "$build/tessaly/tessaly" > console.txt)
+  end=$(date +%s%N)
+  printf '%3s threads: %6d ms   %s\n' "$threads" $(( (end - start) / 1000000 )) "$(head -n 1 "$folder/Average_xA_bench")"
+done
+if cmp -s "$work/threads-1/outtree_xA_bench" "$work/threads-$(nproc)/outtree_xA_bench"; then
+  echo "consensus files identical for both thread counts"
+else
+  echo "consensus files differ between thread counts" >&2
+  exit 1
+fi
