@@ -4,7 +4,6 @@
 #include "Errors.h"
 #include "Interrupt.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>

@@ -30,28 +30,17 @@ QuartetTable tableFor(int n, unsigned seed)
     return table;
 }
 
-// One tree at a time, straight from the description of the runs: the
-// reference the batched, threaded runs are held against.
+// One tree at a time, straight from the description of the runs, each
+// draw taken when its insertion comes: the reference the batched, threaded
+// runs are held against.
 std::string straightforwardRuns(const QuartetTable& table, int n, bool exhaustive, int orderingCount)
 {
     std::ostringstream trees;
     Combination triples(n, 3);
     int best[4];
     std::vector<int> seqOrder(static_cast<std::size_t>(n));
-    auto puzzle = [&](NewickTree& tree, int x) {
-        int triple[3];
-        bool more = triples.next(triple, static_cast<int>(tree.leaves.size()), 3);
-        while (more) {
-            bestOf(tree.leaves[triple[0]], tree.leaves[triple[1]], tree.leaves[triple[2]], x, best, table);
-            if (x == best[0] || x == best[1])
-                tree.findPath(best[2], best[3]);
-            else
-                tree.findPath(best[0], best[1]);
-            more = triples.next(triple, -1, -1);
-        }
-        tree.link(x);
-        tree.resetWeights();
-    };
+    // One draw per insertion, taken as link(int) takes it.
+    auto puzzle = [&](NewickTree& tree, int x) { puzzleStep(tree, x, table, triples, std::rand()); };
     if (exhaustive) {
         for (int s = 0; s < table.count; ++s) {
             const int* q = &table.combinations[4 * static_cast<std::size_t>(s)];
