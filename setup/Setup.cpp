@@ -3,11 +3,14 @@
 #include "CommandRunner.h"
 #include "Console.h"
 #include "Errors.h"
+#include "ReplacingFile.h"
 #include "WorkingFiles.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace tessaly {
 
@@ -20,31 +23,25 @@ const char* const TREEDIST_SUFFIX = "\"\\\\exe\\\\treedist.exe < treedistanswers
 
 const char* const PROMPT = "Enter the path to your Phylip package (e.g. C:\\Program Files\\phylip-3.69)\n";
 
-WorkingFolderError cannotWrite(const std::string& name, int error)
-{
-    std::string message = "cannot write " + name + " in the working folder";
-    if (error != 0)
-        message += std::string(" (") + std::strerror(error) + ")";
-    return WorkingFolderError(message);
-}
+// The input of one check run, there only while consense runs: a set-up
+// that ends early leaves no check.txt.
+class CheckInput {
+public:
+    CheckInput() { writeWholeFile("check.txt", "Q\n\n"); }
+    ~CheckInput() { std::remove("check.txt"); }
+    CheckInput(const CheckInput&) = delete;
+    CheckInput& operator=(const CheckInput&) = delete;
+};
 
-// Creates (or empties) a file of the working folder for writing.
-std::ofstream createFile(const std::string& name)
+// The command lines drop every '"' and turn backslashes into "/", so a
+// folder with either in its name is never found, however often it is
+// entered.
+void refuseUnreachableFolder(const std::string& entry)
 {
-    errno = 0;
-    std::ofstream file(name, std::ios::trunc);
-    if (!file.is_open())
-        throw cannotWrite(name, errno);
-    return file;
-}
-
-void finishFile(std::ofstream& file, const std::string& name, const std::string& text)
-{
-    errno = 0;
-    file << text;
-    file.close();
-    if (!file)
-        throw cannotWrite(name, errno);
+    std::error_code ignored;
+    if (entry.find_first_of("\"\\") != std::string::npos && std::filesystem::is_directory(entry, ignored))
+        throw UserError("the PHYLIP folder " + entry + " has a '\"' or '\\' in its name, which the recorded "
+                        "command lines cannot carry: rename it, or enter a link to it whose path has neither");
 }
 
 // Asks until a trial run of consense from the entered folder starts;
@@ -53,13 +50,20 @@ std::string askForPhylipFolder(std::istream& in, std::ostream& out)
 {
     for (;;) {
         out << PROMPT << std::flush;
-        std::string quotedFolder = quotePathForShell(readLine(in, "the path to the PHYLIP package"));
+        const std::string entry = readLine(in, "the path to the PHYLIP package");
+        std::string quotedFolder = quotePathForShell(entry);
+        int status = 0;
+        {
+            CheckInput checkInput;
+            status = runCommand(checkCommandLine(quotedFolder));
+        }
         // Status 1 means consense could not be started; any other status
         // (consense ends with 255 on "Q") means it was found.
-        if (runCommand(checkCommandLine(quotedFolder)) != 1) {
+        if (status != 1) {
             runCommand("cls");
             return quotedFolder;
         }
+        refuseUnreachableFolder(entry);
         out << "Bad path. Try again.\n";
     }
 }
@@ -103,16 +107,23 @@ std::string treedistCommandLine(const std::string& quotedFolder)
 
 void runSetup(std::istream& in, std::ostream& out)
 {
-    writeWholeFile("yes.txt", "y\n");
-    writeWholeFile("check.txt", "Q\n\n");
-    // Created empty now and held open through the dialogue.
-    std::ofstream consenseLocation = createFile("consenseLocation.txt");
+    const std::string quotedFolder = askForPhylipFolder(in, out);
 
-    std::string quotedFolder = askForPhylipFolder(in, out);
-
-    runCommand("del check.txt");
-    finishFile(consenseLocation, "consenseLocation.txt", consenseCommandLine(quotedFolder) + "\n");
-    writeWholeFile("treedistLocation.txt", treedistCommandLine(quotedFolder) + "\n");
+    // All three are written before any replaces its old version, so a file
+    // that cannot be written leaves the folder as it was.
+    const std::pair<const char*, std::string> texts[] = {
+        {"yes.txt", "y\n"},
+        {"consenseLocation.txt", consenseCommandLine(quotedFolder) + "\n"},
+        {"treedistLocation.txt", treedistCommandLine(quotedFolder) + "\n"},
+    };
+    std::vector<std::unique_ptr<ReplacingFile>> files;
+    for (const auto& [name, text] : texts) {
+        files.push_back(std::make_unique<ReplacingFile>(name));
+        files.back()->stream() << text << std::flush;
+        files.back()->checkWrites();
+    }
+    for (const auto& file : files)
+        file->commit();
 
     out << "\nSetup complete.\nPress any key to continue.\n" << std::flush;
     waitForKeys(in, 1);

@@ -19,11 +19,12 @@ std::string checkCommandLine(const std::string& quotedFolder);
 std::string consenseCommandLine(const std::string& quotedFolder);
 std::string treedistCommandLine(const std::string& quotedFolder);
 
-// The whole set-up dialogue in the current working folder: writes the answer
-// files, asks for the PHYLIP folder until a trial run of consense from it
-// starts, and records the consense and treedist command lines. Throws
-// InputEnded when the input ends at the prompt and WorkingFolderError when
-// a file cannot be written.
+// The whole set-up dialogue in the current working folder: asks for the
+// PHYLIP folder until a trial run of consense from it starts, then writes
+// the answer file and records the consense and treedist command lines.
+// Nothing is written before a folder is accepted. Throws InputEnded when the
+// input ends at the prompt, UserError for a folder that the command lines
+// cannot name, and WorkingFolderError when a file cannot be written.
 void runSetup(std::istream& in, std::ostream& out);
 
 } // namespace tessaly

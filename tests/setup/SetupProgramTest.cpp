@@ -84,7 +84,7 @@ TEST(SetupProgram, RecordsASourceBuildFolderWithItsProgramsInExe)
     expectRecordedConsenseBuildsATree(work.path());
 }
 
-TEST(SetupProgram, EndOfInputAtThePromptIsAnError)
+TEST(SetupProgram, EndOfInputAtThePromptIsAnErrorAndChangesNothing)
 {
     struct Case {
         std::string input;
@@ -94,13 +94,33 @@ TEST(SetupProgram, EndOfInputAtThePromptIsAnError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         TempFolder work;
+        writeFile(work / "consenseLocation.txt", "/earlier\"\\\\exe\\\\consense.exe < yes.txt\n");
+        const auto before = folderContents(work.path());
         ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, c.input, work.path());
         EXPECT_NE(result.status, 0);
         EXPECT_EQ(result.err, INPUT_ENDED);
         EXPECT_EQ(countOf(result.out, SETUP_PROMPT), c.prompts);
         EXPECT_EQ(countOf(result.out, "Setup complete."), 0);
-        EXPECT_EQ(readFile(work / "consenseLocation.txt"), "");
+        EXPECT_EQ(folderContents(work.path()), before);
     }
+}
+
+TEST(SetupProgram, FolderWithAQuoteInItsNameIsRefusedAtOnce)
+{
+    TempFolder work;
+    TempFolder build;
+    const fs::path phylip = build / "phylip\"3.697";
+    fs::create_directories(phylip / "exe");
+    fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / "consense", phylip / "exe" / "consense");
+    ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, phylip.string() + "\n" + phylip.string() + "\n",
+                                      work.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tessaly-setup: the PHYLIP folder " + phylip.string()
+                              + " has a '\"' or '\\' in its name, which the recorded command lines cannot "
+                                "carry: rename it, or enter a link to it whose path has neither\n");
+    EXPECT_EQ(countOf(result.out, SETUP_PROMPT), 1);
+    EXPECT_EQ(countOf(result.out, SETUP_BAD_PATH), 0);
+    EXPECT_TRUE(fs::is_empty(work.path()));
 }
 
 TEST(SetupProgram, LocationFileThatCannotBeWrittenIsAnError)

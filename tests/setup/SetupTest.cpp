@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 namespace tessaly {
@@ -65,7 +66,7 @@ void writeFakePhylip(const fs::path& folder, int status)
     const std::string notes = "'" + folder.string() + "/";
     writeScript(folder / "exe" / "consense",
                 "cat > " + notes + "input'\n"
-                "{ cat yes.txt; cat check.txt; wc -c < consenseLocation.txt; } > " + notes + "folder'\n"
+                "ls -A > " + notes + "folder'\n"
                 "exit " + std::to_string(status) + "\n");
 }
 
@@ -77,6 +78,14 @@ std::string recordedConsense(const fs::path& folder)
 std::string recordedTreedist(const fs::path& folder)
 {
     return folder.string() + "\"\\\\exe\\\\treedist.exe < treedistanswers.txt\n";
+}
+
+// What an earlier set-up left in a working folder.
+void writeEarlierSetup(const fs::path& work)
+{
+    writeFile(work / "yes.txt", "y\n");
+    writeFile(work / "consenseLocation.txt", recordedConsense("/earlier"));
+    writeFile(work / "treedistLocation.txt", recordedTreedist("/earlier"));
 }
 
 TEST(RunSetup, AnyCheckStatusButOneIsAGoodPath)
@@ -93,14 +102,14 @@ TEST(RunSetup, AnyCheckStatusButOneIsAGoodPath)
             runSetup(in, out);
         }
         EXPECT_EQ(out.str(), SETUP_PROMPT + SETUP_CLOSING);
-        // The check run read check.txt, with yes.txt beside it and
-        // consenseLocation.txt still empty.
+        // The check run read check.txt, the only file in the folder then.
         EXPECT_EQ(readFile(phylip / "input"), "Q\n\n");
-        EXPECT_EQ(readFile(phylip / "folder"), "y\nQ\n\n0\n");
-        EXPECT_EQ(readFile(work / "yes.txt"), "y\n");
-        EXPECT_EQ(readFile(work / "consenseLocation.txt"), recordedConsense(phylip.path()));
-        EXPECT_EQ(readFile(work / "treedistLocation.txt"), recordedTreedist(phylip.path()));
-        EXPECT_FALSE(fs::exists(work / "check.txt"));
+        EXPECT_EQ(readFile(phylip / "folder"), "check.txt\n");
+        EXPECT_EQ(folderContents(work.path()), (std::map<std::string, std::string>{
+                                                   {"yes.txt", "y\n"},
+                                                   {"consenseLocation.txt", recordedConsense(phylip.path())},
+                                                   {"treedistLocation.txt", recordedTreedist(phylip.path())},
+                                               }));
     }
 }
 
@@ -123,40 +132,84 @@ TEST(RunSetup, StatusOneIsABadPathAndOnlyTheGoodEntryIsRecorded)
     EXPECT_EQ(readFile(work / "treedistLocation.txt"), recordedTreedist(good));
 }
 
-TEST(RunSetup, EndOfInputAtThePromptStopsTheDialogue)
+TEST(RunSetup, EndOfInputAtThePromptChangesNothing)
 {
-    TempFolder work;
-    std::istringstream in("");
-    std::ostringstream out;
-    {
-        InFolder inWork(work.path());
-        EXPECT_THROW(runSetup(in, out), InputEnded);
+    TempFolder folders;
+    const fs::path bad = folders / "bad";
+    writeFakePhylip(bad, 1);
+    for (const std::string& input : {std::string(), bad.string() + "\n"}) {
+        SCOPED_TRACE(input);
+        TempFolder work;
+        writeEarlierSetup(work.path());
+        const auto before = folderContents(work.path());
+        std::istringstream in(input);
+        std::ostringstream out;
+        {
+            InFolder inWork(work.path());
+            EXPECT_THROW(runSetup(in, out), InputEnded);
+        }
+        EXPECT_EQ(folderContents(work.path()), before);
     }
-    EXPECT_EQ(out.str(), SETUP_PROMPT);
-    EXPECT_EQ(readFile(work / "yes.txt"), "y\n");
-    EXPECT_TRUE(fs::exists(work / "consenseLocation.txt"));
-    EXPECT_EQ(readFile(work / "consenseLocation.txt"), "");
-    EXPECT_FALSE(fs::exists(work / "treedistLocation.txt"));
 }
 
-TEST(RunSetup, FileThatCannotBeWrittenIsReported)
+TEST(RunSetup, FolderWithAQuoteOrBackslashInItsNameIsRefusedAtOnce)
 {
-    for (const std::string name : {"yes.txt", "check.txt", "consenseLocation.txt", "treedistLocation.txt"}) {
+    for (const std::string name : {"phylip\"3.697", "phylip\\3.697"}) {
         SCOPED_TRACE(name);
         TempFolder work;
-        TempFolder phylip;
-        writeFakePhylip(phylip.path(), 255);
-        fs::create_directory(work / name);  // even root cannot write a folder
-        std::istringstream in(phylip.path().string() + "\n");
+        TempFolder folders;
+        writeFakePhylip(folders / name, 255);
+        std::istringstream in((folders / name).string() + "\n" + (folders / name).string() + "\n");
         std::ostringstream out;
         InFolder inWork(work.path());
         try {
             runSetup(in, out);
             ADD_FAILURE() << "no error";
-        } catch (const WorkingFolderError& error) {
-            EXPECT_NE(std::string(error.what()).find("cannot write " + name), std::string::npos) << error.what();
+        } catch (const UserError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "the PHYLIP folder " + (folders / name).string()
+                          + " has a '\"' or '\\' in its name, which the recorded command lines cannot carry: "
+                            "rename it, or enter a link to it whose path has neither");
+        }
+        EXPECT_EQ(out.str(), SETUP_PROMPT);
+        EXPECT_TRUE(fs::is_empty(work.path()));
+    }
+}
+
+TEST(RunSetup, FileThatCannotBeWrittenIsReportedAndChangesNothing)
+{
+    struct Case {
+        std::string name;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"check.txt", "cannot write check.txt: Is a directory"},
+        {"yes.txt", "cannot write yes.txt: it is a folder, not a regular file"},
+        {"consenseLocation.txt", "cannot write consenseLocation.txt: it is a folder, not a regular file"},
+        {"treedistLocation.txt", "cannot write treedistLocation.txt: it is a folder, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder work;
+        TempFolder phylip;
+        writeFakePhylip(phylip.path(), 255);
+        writeEarlierSetup(work.path());
+        fs::remove(work / c.name);
+        fs::create_directory(work / c.name);  // even root cannot write a folder
+        const auto before = folderContents(work.path());
+        std::istringstream in(phylip.path().string() + "\n");
+        std::ostringstream out;
+        {
+            InFolder inWork(work.path());
+            try {
+                runSetup(in, out);
+                ADD_FAILURE() << "no error";
+            } catch (const WorkingFolderError& error) {
+                EXPECT_EQ(std::string(error.what()), c.message);
+            }
         }
         EXPECT_EQ(out.str().find(SETUP_CLOSING), std::string::npos);
+        EXPECT_EQ(folderContents(work.path()), before);
     }
 }
 

@@ -1,0 +1,149 @@
+#include "ReplacingFile.h"
+
+#include "Errors.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <streambuf>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tessaly {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string kindOf(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::character:
+    case fs::file_type::block: return "a device";
+    case fs::file_type::fifo: return "a pipe";
+    case fs::file_type::socket: return "a socket";
+    default: return "a special file";
+    }
+}
+
+} // namespace
+
+// Writes straight to the file descriptor and keeps the first error, so that
+// the caller can name it (an ofstream only says that something failed).
+class ReplacingFile::Buffer : public std::streambuf {
+public:
+    explicit Buffer(int descriptor) : descriptor_(descriptor) { setp(data_.data(), data_.data() + data_.size()); }
+    ~Buffer() override
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    int error() const { return error_; }
+
+    // Writes the rest and closes; false on any failure.
+    bool close()
+    {
+        drain();
+        if (::close(descriptor_) != 0 && error_ == 0)
+            error_ = errno;
+        descriptor_ = -1;
+        return error_ == 0;
+    }
+
+protected:
+    int overflow(int c) override
+    {
+        if (!drain())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool drain()
+    {
+        for (const char* at = pbase(); error_ == 0 && at < pptr();) {
+            const ssize_t written = ::write(descriptor_, at, static_cast<std::size_t>(pptr() - at));
+            if (written >= 0)
+                at += written;
+            else if (errno != EINTR)
+                error_ = errno;
+        }
+        setp(data_.data(), data_.data() + data_.size());
+        return error_ == 0;
+    }
+
+    std::array<char, 1 << 16> data_{};
+    int descriptor_;
+    int error_ = 0;
+};
+
+ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)), stream_(nullptr)
+{
+    std::error_code ignored;
+    const fs::file_status status = fs::status(path_, ignored);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        throw WorkingFolderError("cannot write " + path_ + ": it is " + kindOf(status.type())
+                                 + ", not a regular file");
+    // A hidden name of this process beside the file: the rename stays within
+    // one file system, and O_EXCL neither follows a link nor takes a file
+    // that is already there.
+    const fs::path target(path_);
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-"
+                                 + std::to_string(attempt) + ".new";
+        newPath_ = (target.parent_path() / name).string();
+        const int descriptor = ::open(newPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor >= 0) {
+            buffer_ = std::make_unique<Buffer>(descriptor);
+            stream_.rdbuf(buffer_.get());
+            return;
+        }
+        if (errno != EEXIST || attempt == 99) {
+            newPath_.clear();
+            fail(errno);
+        }
+    }
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (committed_ || newPath_.empty())
+        return;
+    buffer_.reset();
+    ::unlink(newPath_.c_str());
+}
+
+void ReplacingFile::checkWrites()
+{
+    if (buffer_->error() != 0)
+        fail(buffer_->error());
+}
+
+void ReplacingFile::commit()
+{
+    if (!buffer_->close())
+        fail(buffer_->error());
+    if (std::rename(newPath_.c_str(), path_.c_str()) != 0)
+        fail(errno);
+    committed_ = true;
+}
+
+void ReplacingFile::fail(int error)
+{
+    throw WorkingFolderError("cannot write " + path_ + ": " + std::strerror(error));
+}
+
+} // namespace tessaly
