@@ -1,15 +1,16 @@
 #include "ModelTree.h"
 
+#include "DataFileCheck.h"
 #include "Errors.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace tessaly::simulate {
 
@@ -269,12 +270,24 @@ ModelTree parseModelTree(std::string_view text, const std::string& source)
 
 ModelTree readModelTree(const std::string& path)
 {
-    if (std::filesystem::is_directory(path))
+    // Only a regular file has an end; a device or a pipe may never have one.
+    std::error_code ignored;
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status))
         throw ModelTreeError(path + ": is a folder, not a tree file");
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ModelTreeError(path + ": is a device, a pipe or a socket, not a tree file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ModelTreeError(path + ": cannot open: " + std::strerror(errno));
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    std::array<char, 1 << 16> chunk;
+    while (in.read(chunk.data(), chunk.size()) || in.gcount() > 0) {
+        text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+        if (text.size() > MODEL_TREE_LIMIT)
+            throw ModelTreeError(path + ": more than " + std::to_string(MODEL_TREE_LIMIT >> 20)
+                                 + " MiB, too long for a model tree");
+    }
     if (in.bad())
         throw ModelTreeError(path + ": cannot read: " + std::strerror(errno));
     return parseModelTree(text, path);

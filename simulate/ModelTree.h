@@ -25,8 +25,9 @@ struct ModelTree {
     std::vector<std::string> taxonNames() const;  // leaf names in text order
 };
 
-// Names from this length on make PHYLIP treedist abort.
-constexpr std::size_t TREEDIST_NAME_LIMIT = 20;
+// The longest model tree file read: far more than a tree of thousands of
+// taxa needs, and a bound on what a wrong file can make the program hold.
+constexpr std::size_t MODEL_TREE_LIMIT = 16 * 1024 * 1024;
 
 // Reads one Newick tree from `text`; `source` names it in error messages.
 // Every branch but the root's needs a length >= 0; a leaf name must be one
@@ -35,7 +36,8 @@ constexpr std::size_t TREEDIST_NAME_LIMIT = 20;
 // allowed and ignored. Throws ModelTreeError "<source>: <problem>".
 ModelTree parseModelTree(std::string_view text, const std::string& source);
 
-// Reads the file `path` and parses it as above.
+// Reads the regular file `path`, at most MODEL_TREE_LIMIT bytes, and parses
+// it as above.
 ModelTree readModelTree(const std::string& path);
 
 // The taxon names that PHYLIP treedist cannot compare.

@@ -93,11 +93,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             throw UsageError("unexpected argument '" + argument + "'");
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
+        if ((name == "--help" || name == "--shuffle") && equals != std::string::npos)
+            throw UsageError("option '" + name + "' takes no value");
         if (name == "--help") {
-            if (equals != std::string::npos)
-                throw UsageError("option '--help' takes no value");
             line.help = true;
             return line;
+        }
+        if (name == "--shuffle") {
+            line.options.shuffle = true;
+            continue;
         }
         const ValueOption* option = findOption(name);
         if (option == nullptr)
@@ -130,6 +134,9 @@ std::string usageText()
            "  --output FILE     write the data sets to FILE (default: standard output)\n"
            "  --reference FILE  also write the model tree's unrooted topology to FILE,\n"
            "                    the reference tree for tessaly's evaluation\n"
+           "  --shuffle         write the taxa of each data set in a random order, drawn\n"
+           "                    from the seed; the sequences stay those of the same run\n"
+           "                    without --shuffle\n"
            "  --help            print this help and exit\n"
            "\n"
            "Values follow as the next argument or after '=': --sites 1000, --sites=1000.\n";

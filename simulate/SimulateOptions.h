@@ -14,6 +14,7 @@ struct SimulateOptions {
     double gapFraction = 0;     // --gaps
     std::string outputFile;     // --output; empty: standard output
     std::string referenceFile;  // --reference; empty: none written
+    bool shuffle = false;       // --shuffle
 };
 
 struct CommandLine {

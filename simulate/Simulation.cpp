@@ -1,75 +1,144 @@
 #include "Simulation.h"
 
+#include "DataFileCheck.h"
 #include "DataFileWriter.h"
 #include "Errors.h"
+#include "Interrupt.h"
 #include "JukesCantor.h"
 #include "ModelTree.h"
 #include "ReferenceWriter.h"
+#include "ReplacingFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <filesystem>
+#include <iomanip>
 #include <optional>
+#include <sstream>
+#include <utility>
 
 namespace tessaly::simulate {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-// A file written from the start, whose failures are reported, not lost.
-class OutputFile {
-public:
-    explicit OutputFile(const std::string& path) : path_(path), out_(path, std::ios::binary | std::ios::trunc)
-    {
-        if (!out_)
-            throw WorkingFolderError(path_ + ": cannot create: " + std::strerror(errno));
+// Seeds the taxon orders of --shuffle with a generator of their own, so
+// that the sequences stay those of the same run without --shuffle.
+constexpr std::uint64_t SHUFFLE_STREAM = 0x9e3779b97f4a7c15;
+
+bool sameFile(const std::string& first, const std::string& second)
+{
+    std::error_code error;
+    if (fs::equivalent(first, second, error))
+        return true;
+    return fs::absolute(first, error).lexically_normal() == fs::absolute(second, error).lexically_normal();
+}
+
+// One file for two purposes would hold only the last one written.
+void refuseSharedFiles(const SimulateOptions& options)
+{
+    const std::pair<const char*, const std::string*> files[] = {
+        {"--tree", &options.treeFile}, {"--output", &options.outputFile}, {"--reference", &options.referenceFile}};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        for (std::size_t j = i + 1; j < std::size(files); ++j) {
+            if (!files[i].second->empty() && !files[j].second->empty() && sameFile(*files[i].second, *files[j].second))
+                throw UsageError(std::string(files[i].first) + " and " + files[j].first + " name the same file "
+                                 + *files[j].second);
+        }
     }
+}
 
-    std::ostream& stream() { return out_; }
+// The bytes the data sets take in a data file, as writeDataSet writes them;
+// in a double, since the counts allowed can reach far beyond 64 bits.
+double dataFileBytes(const ModelTree& tree, const SimulateOptions& options)
+{
+    const std::vector<std::string> names = tree.taxonNames();
+    double bytes = static_cast<double>(std::to_string(names.size()).size() + std::to_string(options.sites).size() + 2);
+    for (const std::string& name : names)
+        bytes += static_cast<double>(name.size() + options.sites + 2);
+    return bytes * static_cast<double>(options.datasets);
+}
 
-    void close()
-    {
-        out_.close();
-        if (out_.fail())
-            throw WorkingFolderError(path_ + ": cannot write");
+std::string inUnits(double bytes)
+{
+    const char* const units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
+    std::size_t unit = 0;
+    while (bytes >= 1000 && unit + 1 < std::size(units)) {
+        bytes /= 1000;
+        ++unit;
     }
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(unit == 0 ? 0 : 1) << bytes << ' ' << units[unit];
+    return text.str();
+}
 
-private:
-    std::string path_;
-    std::ofstream out_;
-};
+// Refuses, before the work, a file that would fill its disk; a folder whose
+// free space cannot be told is left to the writes, which are checked too.
+void requireSpace(const std::string& path, double bytes)
+{
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code error;
+    const fs::space_info space = fs::space(folder, error);
+    if (!error && bytes > static_cast<double>(space.available))
+        throw WorkingFolderError(path + ": the data sets would take " + inUnits(bytes) + ", more than the "
+                                 + inUnits(static_cast<double>(space.available)) + " free there");
+}
+
+// Fisher-Yates: every order of the taxa is equally likely.
+void shuffleTaxa(Alignment& alignment, PortableRandom& random)
+{
+    for (std::size_t last = alignment.names.size(); last > 1; --last) {
+        const std::size_t other = random.below(last);
+        std::swap(alignment.names[last - 1], alignment.names[other]);
+        std::swap(alignment.sequences[last - 1], alignment.sequences[other]);
+    }
+}
 
 } // namespace
 
 void runSimulation(const SimulateOptions& options, std::ostream& standardOutput, std::ostream& warnings)
 {
+    refuseSharedFiles(options);
     const ModelTree tree = readModelTree(options.treeFile);
     for (const std::string& name : namesTooLongForTreedist(tree))
         warnings << "tessaly-simulate: warning: " << options.treeFile << ": taxon name '" << name << "' has "
                  << TREEDIST_NAME_LIMIT << " or more characters; PHYLIP treedist cannot compare trees with it\n";
+    if (tree.leaves.size() > static_cast<std::size_t>(MAX_TAXA))
+        warnings << "tessaly-simulate: warning: " << options.treeFile << ": the tree has " << tree.leaves.size()
+                 << " taxa; tessaly accepts at most " << MAX_TAXA << "\n";
 
-    std::optional<OutputFile> reference;
-    if (!options.referenceFile.empty())
+    std::optional<ReplacingFile> reference;
+    if (!options.referenceFile.empty()) {
         reference.emplace(options.referenceFile);
-    std::optional<OutputFile> output;
-    if (!options.outputFile.empty())
-        output.emplace(options.outputFile);
-
-    if (reference) {
         reference->stream() << referenceTopology(tree);
-        reference->close();
     }
+    std::optional<ReplacingFile> output;
+    if (!options.outputFile.empty()) {
+        requireSpace(options.outputFile, dataFileBytes(tree, options));
+        output.emplace(options.outputFile);
+    }
+
     std::ostream& out = output ? output->stream() : standardOutput;
     PortableRandom random(options.seed);
-    for (std::size_t dataset = 0; dataset < options.datasets; ++dataset) {
+    PortableRandom order(options.seed ^ SHUFFLE_STREAM);
+    for (std::size_t dataset = 1; dataset <= options.datasets; ++dataset) {
         Alignment alignment = simulateJukesCantor(tree, options.sites, random);
         addGaps(alignment, options.gapFraction, random);
+        if (options.shuffle)
+            shuffleTaxa(alignment, order);
         writeDataSet(out, alignment);
+        stopIfInterrupted(("at data set " + std::to_string(dataset)).c_str());
+        // A full disk ends the run at once, not after the last data set.
+        if (output)
+            output->checkWrites();
+        else if (!standardOutput.flush())
+            throw WorkingFolderError("cannot write to standard output");
     }
-    if (output) {
-        output->close();
-    } else if (!standardOutput.flush()) {
-        throw WorkingFolderError("standard output: cannot write");
-    }
+    if (reference)
+        reference->commit();
+    if (output)
+        output->commit();
 }
 
 } // namespace tessaly::simulate

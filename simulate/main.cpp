@@ -1,6 +1,7 @@
 // tessaly-simulate: Jukes-Cantor alignments on a model tree, as data files
 // for tessaly. All the work is in tessaly_simulate_lib.
 #include "Errors.h"
+#include "Interrupt.h"
 #include "SimulateOptions.h"
 #include "Simulation.h"
 
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
 {
     using namespace tessaly;
     try {
+        // Ctrl-C ends the run between two data sets, and no part-written
+        // file stays behind.
+        installInterruptHandlers();
         const simulate::CommandLine line = simulate::parseCommandLine({argv + 1, argv + argc});
         if (line.help) {
             std::cout << simulate::usageText();

@@ -26,6 +26,7 @@ TEST_P(GoodCommandLineTest, GivesTheOptions)
     EXPECT_EQ(line.options.gapFraction, expected.gapFraction);
     EXPECT_EQ(line.options.outputFile, expected.outputFile);
     EXPECT_EQ(line.options.referenceFile, expected.referenceFile);
+    EXPECT_EQ(line.options.shuffle, expected.shuffle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Every option, in both forms.
         GoodLine{{"--tree", "m.nwk", "--sites=500", "--datasets", "20", "--seed=18446744073709551615", "--gaps",
-                  "0.05", "--output=data.txt", "--reference", "AA.tree"},
-                 {"m.nwk", 500, 20, 18446744073709551615u, 0.05, "data.txt", "AA.tree"}},
+                  "0.05", "--output=data.txt", "--reference", "AA.tree", "--shuffle"},
+                 {"m.nwk", 500, 20, 18446744073709551615u, 0.05, "data.txt", "AA.tree", true}},
         // The defaults, and the last value of a repeated option.
         GoodLine{{"--sites", "10", "--tree=a.nwk", "--sites", "2147483647"}, {"a.nwk", 2147483647, 1, 1, 0, "", ""}},
         // A value may begin with "-" or "=".
@@ -82,6 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"data.txt"}, "unexpected argument 'data.txt'"},
         BadLine{{"-"}, "unexpected argument '-'"},
         BadLine{{"--help=yes"}, "option '--help' takes no value"},
+        BadLine{withTree({"--sites", "5", "--shuffle=yes"}), "option '--shuffle' takes no value"},
         BadLine{withTree({"--sites"}), "option '--sites' needs a value"},
         BadLine{{"--sites", "100"}, "--tree FILE is required"},
         BadLine{TREE, "--sites N is required"},

@@ -1,7 +1,15 @@
 // tessaly-simulate driven through its command line, in a fresh folder each.
+#include "CaterpillarModel.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <set>
+
+#include <sys/stat.h>
 
 namespace tessaly::test {
 namespace {
@@ -21,7 +29,8 @@ TEST(SimulateProgram, HelpGoesToStandardOutput)
     const ProgramResult run = simulate(folder, {"--help"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("Usage: tessaly-simulate --tree FILE --sites N [options]\n", 0), 0u) << run.out;
-    for (const char* option : {"--tree", "--sites", "--datasets", "--seed", "--gaps", "--output", "--reference"})
+    for (const char* option : {"--tree", "--sites", "--datasets", "--seed", "--gaps", "--output", "--reference",
+                               "--shuffle"})
         EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_EQ(run.err, "");
 }
@@ -121,13 +130,182 @@ TEST(SimulateProgram, LongNamesAreWarnedAboutButWritten)
     EXPECT_EQ(readFile(folder / "ref.tree"), "(t1,t2,(t3,a_name_of_twenty_chars));\n");
 }
 
-TEST(SimulateProgram, UnwritableOutputIsReported)
+struct OutputFault {
+    std::vector<std::string> arguments;  // after --tree AA.nwk
+    int status;
+    std::string message;  // standard error, or its beginning when it ends in "..."
+    int fileBlocks = 0;   // a file size limit (ulimit -f) to run under; 0: none
+};
+
+class OutputFaultTest : public ::testing::TestWithParam<OutputFault> {};
+
+// An earlier data file and reference stay whole, and nothing else is left.
+TEST_P(OutputFaultTest, LeavesTheEarlierFilesWhole)
 {
     TempFolder folder;
+    writeFile(folder / "data.txt", "earlier data\n");
+    writeFile(folder / "AA.tree", "earlier tree\n");
+    fs::create_directory(folder / "folder");
+    const auto before = folderContents(folder.path());
+    std::vector<std::string> arguments = {"--tree", MODELS + "AA.nwk"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    ProgramResult run;
+    if (GetParam().fileBlocks == 0) {
+        run = simulate(folder, arguments);
+    } else {
+        // The shell keeps SIGXFSZ ignored, so that a write beyond the limit fails instead.
+        arguments.insert(arguments.begin(), {"-c", "ulimit -f " + std::to_string(GetParam().fileBlocks)
+                                                       + " && trap '' XFSZ && exec \"$0\" \"$@\"", PROGRAM});
+        run = runProgram("/bin/sh", arguments, "", folder.path());
+    }
+    EXPECT_EQ(run.status, GetParam().status);
+    const std::string& message = GetParam().message;
+    if (message.size() > 3 && message.compare(message.size() - 3, 3, "...") == 0)
+        EXPECT_EQ(run.err.substr(0, message.size() - 3), message.substr(0, message.size() - 3)) << run.err;
+    else
+        EXPECT_EQ(run.err, message);
+    EXPECT_EQ(folderContents(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputFaultTest,
+    ::testing::Values(
+        OutputFault{{"--sites", "5", "--output", "no/such/folder/data.txt"}, 1,
+                    "tessaly-simulate: cannot write no/such/folder/data.txt: No such file or directory\n"},
+        OutputFault{{"--sites", "5", "--output", "folder"}, 1,
+                    "tessaly-simulate: cannot write folder: it is a folder, not a regular file\n"},
+        OutputFault{{"--sites", "5", "--output", "/dev/full", "--reference", "AA.tree"}, 1,
+                    "tessaly-simulate: cannot write /dev/full: it is a device, not a regular file\n"},
+        OutputFault{{"--sites", "5", "--output", "data.txt", "--reference", "./data.txt"}, 2,
+                    "tessaly-simulate: --output and --reference name the same file ./data.txt\n" + HINT},
+        OutputFault{{"--sites", "5", "--output", MODELS + "AA.nwk"}, 2,
+                    "tessaly-simulate: --tree and --output name the same file " + MODELS + "AA.nwk\n" + HINT},
+        // 12 taxa of 2147483647 sites, 2147483647 times: about 5.5e19 bytes.
+        OutputFault{{"--sites", "2147483647", "--datasets", "2147483647", "--output", "data.txt", "--reference",
+                     "AA.tree"},
+                    1, "tessaly-simulate: data.txt: the data sets would take 55.3 EB, more than the ..."},
+        OutputFault{{"--sites", "100", "--datasets", "100000", "--output", "data.txt", "--reference", "AA.tree"}, 1,
+                    "tessaly-simulate: cannot write data.txt: File too large\n", 100}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(SimulateProgram, FullStandardOutputIsNoticedAtOnce)
+{
+    TempFolder folder;
+    // Without the check after each data set this would run for days.
+    StartedProgram run("/bin/sh",
+                       {"-c", "exec \"$0\" \"$@\" > /dev/full", PROGRAM, "--tree", MODELS + "AA.nwk", "--sites", "10",
+                        "--datasets", "2147483647"},
+                       "", folder.path());
+    const ProgramResult result = run.wait(std::chrono::seconds(30));
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tessaly-simulate: cannot write to standard output\n");
+}
+
+TEST(SimulateProgram, InterruptLeavesTheEarlierFileWhole)
+{
+    TempFolder folder;
+    writeFile(folder / "data.txt", "earlier data\n");
+    StartedProgram run(PROGRAM,
+                       {"--tree", MODELS + "AA.nwk", "--sites", "200", "--datasets", "200000", "--output", "data.txt"},
+                       "", folder.path());
+    // Interrupted once the new file is being written beside the old one.
+    ASSERT_TRUE(waitUntil([&] { return folderContents(folder.path()).size() == 2; }, std::chrono::seconds(30)));
+    const ProgramResult result = run.stop(SIGINT);
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.err.rfind("tessaly-simulate: interrupted by SIGINT at data set ", 0), 0u) << result.err;
+    EXPECT_EQ(folderContents(folder.path()), (std::map<std::string, std::string>{{"data.txt", "earlier data\n"}}));
+}
+
+TEST(SimulateProgram, TreeFileThatIsNoRegularFileOrTooLongIsRefused)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "folder.nwk");
+    ASSERT_EQ(mkfifo((folder / "pipe.nwk").c_str(), 0600), 0);
+    writeFile(folder / "long.nwk", std::string(16 * 1024 * 1024 + 1, ' '));
+    const std::pair<std::string, std::string> cases[] = {
+        {"folder.nwk", "is a folder, not a tree file"},
+        {"pipe.nwk", "is a device, a pipe or a socket, not a tree file"},
+        {"/dev/zero", "is a device, a pipe or a socket, not a tree file"},
+        {"long.nwk", "more than 16 MiB, too long for a model tree"},
+    };
+    for (const auto& [tree, message] : cases) {
+        SCOPED_TRACE(tree);
+        StartedProgram run(PROGRAM, {"--tree", tree, "--sites", "5", "--output", "data.txt"}, "", folder.path());
+        const ProgramResult result = run.wait(std::chrono::seconds(30));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "tessaly-simulate: " + tree + ": " + message + "\n");
+        EXPECT_FALSE(fs::exists(folder / "data.txt"));
+    }
+}
+
+TEST(SimulateProgram, MoreTaxaThanTessalyAcceptsAreWarnedAboutButWritten)
+{
+    for (int taxa : {477, 478}) {
+        SCOPED_TRACE(taxa);
+        TempFolder folder;
+        writeFile(folder / "big.nwk", simulate::caterpillarModel(taxa));
+        const ProgramResult run = simulate(folder, {"--tree", "big.nwk", "--sites", "2", "--output", "data.txt"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, taxa <= 477 ? ""
+                                       : "tessaly-simulate: warning: big.nwk: the tree has 478 taxa; tessaly "
+                                         "accepts at most 477\n");
+        EXPECT_EQ(linesOf(readFile(folder / "data.txt")).size(), static_cast<std::size_t>(taxa + 1));
+    }
+}
+
+// The lines of each data set of a data file, the count line first.
+std::vector<std::vector<std::string>> dataSetsOf(const std::string& text, std::size_t taxa)
+{
+    const std::vector<std::string> lines = linesOf(text);
+    std::vector<std::vector<std::string>> dataSets;
+    for (std::size_t first = 0; first < lines.size(); first += taxa + 1)
+        dataSets.emplace_back(lines.begin() + first, lines.begin() + first + taxa + 1);
+    return dataSets;
+}
+
+TEST(SimulateProgram, ShuffleWritesTheTaxaOfEachDataSetInAnOrderOfTheSeed)
+{
+    TempFolder folder;
+    const std::vector<std::string> arguments = {"--tree", MODELS + "BB.nwk", "--sites", "30", "--datasets", "40",
+                                                "--seed", "5", "--gaps", "0.1"};
+    auto run = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), arguments.begin(), arguments.end());
+        const ProgramResult result = simulate(folder, extra);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    };
+    const std::string shuffled = run({"--shuffle"});
+    EXPECT_EQ(run({"--shuffle"}), shuffled);
+    EXPECT_NE(run({"--shuffle", "--seed", "6"}), shuffled);
+
+    const auto plainSets = dataSetsOf(run({}), 12);
+    const auto shuffledSets = dataSetsOf(shuffled, 12);
+    ASSERT_EQ(shuffledSets.size(), 40u);
+    std::set<std::vector<std::string>> orders;
+    for (std::size_t dataset = 0; dataset < 40; ++dataset) {
+        std::vector<std::string> plain = plainSets[dataset];
+        std::vector<std::string> lines = shuffledSets[dataset];
+        orders.insert(lines);
+        // The same sequences as without --shuffle, in another order.
+        std::sort(plain.begin() + 1, plain.end());
+        std::sort(lines.begin() + 1, lines.end());
+        EXPECT_EQ(lines, plain);
+    }
+    EXPECT_EQ(orders.size(), 40u) << "each data set has an order of its own";
+}
+
+TEST(SimulateProgram, ShuffleGivesTheseFilesOnEveryMachine)
+{
+    TempFolder folder;
+    writeFile(folder / "four.nwk", "((a:0.1,b:0.2):0.05,(c:0.3,d:0.4):0.05);");
     const ProgramResult run =
-        simulate(folder, {"--tree", MODELS + "AA.nwk", "--sites", "5", "--output", "no/such/folder/data.txt"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "tessaly-simulate: no/such/folder/data.txt: cannot create: No such file or directory\n");
+        simulate(folder, {"--tree", "four.nwk", "--sites", "8", "--datasets", "3", "--shuffle"});
+    EXPECT_EQ(run.status, 0);
+    // Pins the draws of the orders as the bases are pinned: studies rely on both.
+    EXPECT_EQ(run.out, "4 8\nb AACACTCA\nc TACAAGCC\nd ATCACTCA\na AACACTCA\n"
+                       "4 8\na AACTGGAT\nc TTTTGTAT\nd AAGTGTAT\nb AACTGGAT\n"
+                       "4 8\na TGATCCGC\nd GGATCCGA\nc TGACCTGC\nb TGATCCGC\n");
 }
 
 } // namespace
