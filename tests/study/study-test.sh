@@ -82,6 +82,9 @@ for tree in "${trees[@]}"; do
     [ "$percentage" = "$(awk -v z="$zeros" -v n="$datasets" 'BEGIN { printf "%g", z * 100 / n }')" ] \
       || fail "results.csv row $row: $percentage% for $zeros zeros of $datasets"
     [[ $mean =~ ^[0-9.e+-]+$ ]] || fail "results.csv row $row: mean distance $mean"
+    # The taxa of the first data set are not in the model tree's order.
+    order=$(awk 'NR > 1 && NR <= 13 { print $1 }' "$work/local/work/${tree}_$length"/s*_"$length" | paste -sd ' ')
+    [ "$order" != "t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 t11 t12" ] || fail "work/${tree}_$length: the taxa were not shuffled"
     # The data file's name made tessaly compare with the tree's own reference.
     cmp -s "$work/local/work/${tree}_$length/intree2" "$work/local/work/${tree}_$length/$tree.tree" \
       || fail "work/${tree}_$length: tessaly did not compare with $tree.tree"
