@@ -1,62 +1,143 @@
 // Benchmarks of the two stages that take a run's time: scoring every
-// quartet of a data set, and building its puzzled trees.
-#include "Counting.h"
-#include "PuzzlingRuns.h"
-#include "QuartetTable.h"
+// quartet of a data set, and building its puzzled trees, on alignments
+// simulated under Jukes-Cantor on a random tree. Each reports quartets or
+// trees per second; the straightforward forms run beside the engine where
+// they finish in reasonable time.
+#include "reference/ReferencePuzzling.h"
+#include "reference/SearchedTable.h"
+#include "tessaly/puzzle/PuzzlingRuns.h"
+#include "tessaly/quartet/Counting.h"
+#include "tessaly/quartet/QuartetTable.h"
+
+#include "JukesCantor.h"
+#include "ModelTree.h"
+#include "PortableRandom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <random>
+#include <map>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::vector<std::string> randomAlignment(int taxa, int sites)
+// A random tree of n taxa (taxon k named tk) with branch lengths of 0.02 to
+// 0.2, grown by attaching each taxon to a random branch.
+std::string randomModelTree(int n, tessaly::simulate::PortableRandom& random)
 {
-    std::mt19937 generator(42);
-    std::vector<std::string> sequence(static_cast<std::size_t>(taxa));
-    for (std::string& s : sequence)
-        for (int i = 0; i < sites; ++i)
-            s += "ACGT"[generator() % 4];
-    return sequence;
+    std::vector<std::string> clades;
+    for (int k = 0; k < n; ++k)
+        clades.push_back("t" + std::to_string(k));
+    auto length = [&random] { return ":" + std::to_string(0.02 + 0.18 * random.uniform()); };
+    // Join two random clades until one is left.
+    while (clades.size() > 1) {
+        const std::size_t a = random.below(clades.size());
+        std::string first = clades[a];
+        clades.erase(clades.begin() + static_cast<std::ptrdiff_t>(a));
+        const std::size_t b = random.below(clades.size());
+        clades[b] = "(" + first + length() + "," + clades[b] + length() + ")";
+    }
+    return clades[0] + ";";
 }
 
-// Arguments: taxa, sites, threads.
+const std::vector<std::string>& alignment(int n, int sites)
+{
+    static std::map<std::pair<int, int>, std::vector<std::string>> made;
+    auto& sequences = made[{n, sites}];
+    if (sequences.empty()) {
+        tessaly::simulate::PortableRandom random(static_cast<std::uint64_t>(n) * 1000 + static_cast<std::uint64_t>(sites));
+        const auto tree = tessaly::simulate::parseModelTree(randomModelTree(n, random), "benchmark tree");
+        sequences = tessaly::simulate::simulateJukesCantor(tree, static_cast<std::size_t>(sites), random).sequences;
+    }
+    return sequences;
+}
+
+int allCores()
+{
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+const tessaly::QuartetTable& table(int n, int sites)
+{
+    static std::map<std::pair<int, int>, tessaly::QuartetTable> made;
+    auto found = made.find({n, sites});
+    if (found == made.end())
+        found = made.emplace(std::make_pair(n, sites), tessaly::fillQuartetTable(alignment(n, sites), allCores()).table).first;
+    return found->second;
+}
+
+// Arguments: taxa, sites, threads (0: all cores).
 void BM_FillQuartetTable(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const auto sequence = randomAlignment(n, static_cast<int>(state.range(1)));
-    tessaly::QuartetTable table;
-    table.resize(tessaly::ncr(n, 4));
+    const auto& sequence = alignment(n, static_cast<int>(state.range(1)));
+    const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
     for (auto _ : state)
-        tessaly::fillQuartetTable(sequence, n, table, static_cast<int>(state.range(2)));
-    state.SetItemsProcessed(state.iterations() * table.count);
+        benchmark::DoNotOptimize(tessaly::fillQuartetTable(sequence, threads).tied);
+    state.SetItemsProcessed(state.iterations() * tessaly::ncr(n, 4));
+    state.counters["threads"] = threads;
 }
-BENCHMARK(BM_FillQuartetTable)->Args({12, 1000, 1})->Args({30, 1000, 1})->Args({30, 1000, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillQuartetTable)
+    ->Args({12, 1000, 1})->Args({40, 500, 1})->Args({40, 500, 0})->Args({100, 500, 1})->Args({100, 500, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arguments: taxa, random orderings, threads.
-void BM_RandomPuzzling(benchmark::State& state)
+// The three-pass scoring into the searched table. Arguments: taxa, sites.
+void BM_FillSearchedTable(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const auto sequence = randomAlignment(n, 500);
-    tessaly::QuartetTable table;
-    table.resize(tessaly::ncr(n, 4));
-    tessaly::fillQuartetTable(sequence, n, table, 1);
-    tessaly::PuzzlingSettings settings;
-    settings.orderingCount = static_cast<int>(state.range(1));
-    settings.threads = static_cast<int>(state.range(2));
-    for (auto _ : state) {
-        std::srand(1);
-        std::ostringstream trees;
-        std::ostringstream console;
-        tessaly::runPuzzling(table, n, settings, trees, console, "in a benchmark");
-        benchmark::DoNotOptimize(trees.str());
-    }
-    state.SetItemsProcessed(state.iterations() * settings.orderingCount);
+    const auto& sequence = alignment(n, static_cast<int>(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessaly::reference::fillSearchedTable(sequence).count);
+    state.SetItemsProcessed(state.iterations() * tessaly::ncr(n, 4));
 }
-BENCHMARK(BM_RandomPuzzling)->Args({12, 1000, 1})->Args({30, 100, 1})->Args({30, 100, 4})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FillSearchedTable)->Args({12, 1000})->Args({40, 500})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arguments: taxa, random orderings (0: exhaustive mode), threads (0: all cores).
+void BM_Puzzling(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const tessaly::QuartetTable& quartets = table(n, 500);
+    tessaly::PuzzlingSettings settings;
+    settings.exhaustive = state.range(1) == 0;
+    settings.orderingCount = static_cast<int>(state.range(1));
+    settings.threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
+    std::size_t trees = 0;
+    for (auto _ : state) {
+        tessaly::GlibcRandom random(1);
+        std::ostringstream text;
+        std::ostringstream console;
+        tessaly::runPuzzling(quartets, settings, random, text, console, "in a benchmark");
+        trees = static_cast<std::size_t>(std::count(text.str().begin(), text.str().end(), '\n'));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(trees));
+    state.counters["us_per_tree"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * trees) * 1e-6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["threads"] = settings.threads;
+}
+BENCHMARK(BM_Puzzling)
+    ->Args({12, 1000, 1})->Args({40, 1000, 1})->Args({40, 1000, 0})->Args({100, 1000, 1})->Args({100, 1000, 0})
+    ->Args({60, 10000, 1})->Args({60, 10000, 0})->Args({9, 0, 1})->Args({9, 0, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The straightforward puzzling on the searched table. Arguments: taxa, orderings.
+void BM_StraightforwardPuzzling(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto searched = tessaly::reference::fillSearchedTable(alignment(n, 500));
+    const int orderings = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        tessaly::GlibcRandom random(1);
+        benchmark::DoNotOptimize(tessaly::reference::puzzlingRuns(searched, n, false, orderings, random));
+    }
+    state.SetItemsProcessed(state.iterations() * orderings);
+    state.counters["us_per_tree"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * orderings) * 1e-6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StraightforwardPuzzling)->Args({12, 1000})->Args({40, 10})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

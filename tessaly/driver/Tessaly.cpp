@@ -2,18 +2,18 @@
 
 #include "Consensus.h"
 #include "Console.h"
-#include "Counting.h"
 #include "DataFileCheck.h"
 #include "Errors.h"
 #include "Evaluation.h"
 #include "Interrupt.h"
-#include "PuzzlingRuns.h"
-#include "QuartetTable.h"
 #include "SequenceReader.h"
 #include "WorkingFiles.h"
+#include "tessaly/puzzle/PuzzlingRuns.h"
+#include "tessaly/quartet/Counting.h"
+#include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/random/GlibcRandom.h"
 
 #include <climits>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -68,7 +68,7 @@ PuzzlingSettings askForMode(std::istream& in, std::ostream& out, int n, int thre
 
 void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const RunSettings& settings)
 {
-    std::srand(settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr)));
+    GlibcRandom random(settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr)));
     const std::string consenseCommand = readCommandLine("consenseLocation.txt");
     requireStartable(consenseCommand, "consense", "consenseLocation.txt");
 
@@ -90,7 +90,6 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
 
     std::vector<std::string> sequenceName;
     std::vector<std::string> sequence;
-    QuartetTable table;
     int allocated = 0;
     int dataSetNumber = 0;
     bool asked = false;
@@ -102,7 +101,6 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
             allocated = n;
             sequenceName.assign(static_cast<std::size_t>(n), std::string());
             sequence.assign(static_cast<std::size_t>(n), std::string());
-            table.resize(ncr(n, 4));
         }
         getSequences(data, sequenceName, sequence, n);
 
@@ -117,9 +115,14 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
         out << "Working on tree " << dataSetNumber << " for " << inputName << std::endl;
 
         const std::string where = "during data set " + std::to_string(dataSetNumber);
-        fillQuartetTable(sequence, n, table, settings.threads);
+        const QuartetTableFill fill = fillQuartetTable(sequence, settings.threads);
         stopIfInterrupted(where.c_str());
-        runPuzzling(table, n, puzzling, intree, out, where);
+        // Ties are settled by the taxa's order in the file, which a study
+        // should know of.
+        if (fill.tied > 0)
+            err << "tessaly: warning: data set " << dataSetNumber << ": " << fill.tied << " of " << ncr(n, 4)
+                << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
+        runPuzzling(fill.table, puzzling, random, intree, out, where);
         intree << "\n";
         intree.close();
         if (!intree)

@@ -1,7 +1,7 @@
 #include "DataFileCheck.h"
 
-#include "Counting.h"
 #include "Errors.h"
+#include "tessaly/quartet/QuartetTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -116,7 +116,7 @@ DataFileSummary checkDataFile(std::istream& in, const std::string& fileName, uns
         const int countLine = reader.line();
         if (n < 4)
             fail(countLine, "the taxon count " + word + " is less than 4: a quartet needs four taxa");
-        const unsigned long long tableBytes = 32ULL * static_cast<unsigned long long>(ncr(n, 4));
+        const unsigned long long tableBytes = QuartetTable::bytesFor(n);
         if (tableBytes > memoryBytes)
             fail(countLine, std::to_string(n) + " taxa need " + std::to_string(tableBytes >> 20) +
                                 " MiB for the quartet table, more than the " + std::to_string(memoryBytes >> 20) +

@@ -1,4 +1,4 @@
-#include "Counting.h"
+#include "tessaly/quartet/Counting.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,15 +6,7 @@
 
 namespace tessaly {
 
-int factorial(int n)
-{
-    int product = 1;
-    for (int factor = 2; factor <= n; ++factor)
-        product *= factor;
-    return product;
-}
-
-int ncr(int n, int k)
+std::int64_t ncr(int n, int k)
 {
     if (k < 0 || k > n)
         return 0;
@@ -23,7 +15,17 @@ int ncr(int n, int k)
     std::int64_t result = 1;
     for (int i = 1; i <= k; ++i)
         result = result * (n - k + i) / i;
-    return static_cast<int>(result);
+    return result;
+}
+
+void nextQuartet(int* s)
+{
+    int i = 0;
+    while (i < 3 && s[i] + 1 == s[i + 1])
+        ++i;
+    ++s[i];
+    for (int j = 0; j < i; ++j)
+        s[j] = j;
 }
 
 std::string exhaustiveTreeCount(int n)

@@ -1,131 +1,78 @@
-#include "QuartetTable.h"
+#include "tessaly/quartet/QuartetTable.h"
 
-#include "Combination.h"
-#include "Interrupt.h"
-#include "TopologyScore.h"
+#include "tessaly/quartet/Counting.h"
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
-#include <utility>
 
 namespace tessaly {
 
-void QuartetTable::resize(int quartets)
-{
-    count = quartets;
-    combinations.assign(4 * static_cast<std::size_t>(quartets), 0);
-    lookup.assign(4 * static_cast<std::size_t>(quartets), 0);
-}
-
 namespace {
 
-void scoreRows(const std::vector<std::string>& sequence, QuartetTable& table, int first, int last)
+// Padding after the last row, for a word read from its start.
+constexpr std::size_t PADDING = 8;
+
+std::size_t bytesPerRow(int n)
 {
-    int result[4];
-    for (int row = first; row < last; ++row) {
-        // A large table takes a while: leave early when asked to stop; the
-        // caller reports the interruption.
-        if (row % 4096 == 0 && pendingSignal() != 0)
-            return;
-        const int* quartet = &table.combinations[4 * static_cast<std::size_t>(row)];
-        bestOfCounted(sequence, quartet[3], quartet[2], quartet[1], quartet[0], result);
-        int* answer = &table.lookup[4 * static_cast<std::size_t>(row)];
-        answer[0] = result[3];
-        answer[1] = result[2];
-        answer[2] = result[1];
-        answer[3] = result[0];
-    }
+    return (static_cast<std::size_t>(n) + 7) / 8;
 }
 
 } // namespace
 
-void fillQuartetTable(const std::vector<std::string>& sequence, int n, QuartetTable& table, int threads)
+QuartetTable::QuartetTable(int n)
+    : n_(n), rowBytes_(bytesPerRow(n)), pairs_(static_cast<std::size_t>(ncr(n, 2)))
 {
-    Combination enumerator(n, 4);
-    int quartet[4];
-    enumerator.next(quartet, n, 4);
-    for (int row = 0; row < table.count; ++row) {
-        int* stored = &table.combinations[4 * static_cast<std::size_t>(row)];
-        stored[0] = quartet[3];
-        stored[1] = quartet[2];
-        stored[2] = quartet[1];
-        stored[3] = quartet[0];
-        enumerator.next(quartet, -1, -1);
-    }
-
-    // Each row is scored on its own, so the rows can be shared out freely.
-    int workers = std::max(1, std::min(threads, table.count / 64));
-    if (workers == 1) {
-        scoreRows(sequence, table, 0, table.count);
-        return;
-    }
-    std::vector<std::thread> pool;
-    for (int w = 0; w < workers; ++w) {
-        int first = static_cast<int>(static_cast<long long>(table.count) * w / workers);
-        int last = static_cast<int>(static_cast<long long>(table.count) * (w + 1) / workers);
-        pool.emplace_back(scoreRows, std::cref(sequence), std::ref(table), first, last);
-    }
-    for (std::thread& worker : pool)
-        worker.join();
+    bits_.assign(static_cast<std::size_t>(n) * pairs_ * rowBytes_ + PADDING, 0);
 }
 
-int compare(const int* table, int row, int k0, int k1, int k2, int k3)
+unsigned long long QuartetTable::bytesFor(int n)
 {
-    const int* r = table + 4 * static_cast<std::size_t>(row);
-    const int key[4] = {k0, k1, k2, k3};
-    for (int e = 0; e < 4; ++e) {
-        if (r[e] < key[e])
-            return -1;
-        if (r[e] > key[e])
-            return 1;
-    }
-    return 0;
+    // The rows, and the two bits per quartet that the filling scores into
+    // before the rows are written.
+    const unsigned long long rows = static_cast<unsigned long long>(n) * ncr(n, 2);
+    return rows * bytesPerRow(n) + PADDING + (ncr(n, 4) + 3) / 4;
 }
 
-int binarySearch(const int* table, int k0, int k1, int k2, int k3, int lo, int hi)
+void QuartetTable::record(const int* s, int topology, int x)
 {
-    while (lo <= hi) {
-        int mid = lo + (hi - lo) / 2;
-        int order = compare(table, mid, k0, k1, k2, k3);
-        if (order == 0)
-            return mid;
-        if (order > 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
+    // The partner of each position in topology 0 (01|23), 1 (02|13), 2 (03|12).
+    static const int PARTNER[3][4] = {{1, 0, 3, 2}, {2, 3, 0, 1}, {3, 2, 1, 0}};
+    const int position = static_cast<int>(std::find(s, s + 4, x) - s);
+    const int partner = PARTNER[topology][position];
+    int other[2];
+    int found = 0;
+    for (int p = 0; p < 4; ++p) {
+        if (p != position && p != partner)
+            other[found++] = s[p];
     }
-    return -1;
+    const int a = s[partner];
+    bits_[rowIndex(x, other[0], other[1]) * rowBytes_ + static_cast<std::size_t>(a / 8)] |=
+        static_cast<unsigned char>(1u << (a % 8));
 }
 
-void bestOf(int a, int b, int c, int d, int* best, const QuartetTable& table)
+bool QuartetTable::bit(int x, int b, int c, int a) const
 {
-    if (b < a)
-        std::swap(a, b);
-    if (c < a) {
-        std::swap(c, b);
-        std::swap(b, a);
-    } else if (c < b) {
-        std::swap(c, b);
-    }
-    if (d < a) {
-        std::swap(d, c);
-        std::swap(c, b);
-        std::swap(b, a);
-    } else if (d < b) {
-        std::swap(d, c);
-        std::swap(c, b);
-    } else if (d < c) {
-        std::swap(d, c);
-    }
-    int row = binarySearch(table.combinations.data(), d, c, b, a, 0, table.count - 1);
-    if (row < 0)
+    return (row(x, b, c)[a / 8] >> (a % 8)) & 1u;
+}
+
+void QuartetTable::bestOf(int a, int b, int c, int d, int* best) const
+{
+    int s[4] = {a, b, c, d};
+    std::sort(s, s + 4);
+    if (s[0] == s[1] || s[1] == s[2] || s[2] == s[3] || s[0] < 0 || s[3] >= n_)
         throw std::logic_error("quartet lookup of taxa outside the table");
-    const int* answer = &table.lookup[4 * static_cast<std::size_t>(row)];
-    best[0] = answer[3];
-    best[1] = answer[2];
-    best[2] = answer[1];
-    best[3] = answer[0];
+    int topology = 2;
+    if (bit(s[0], s[2], s[3], s[1]))
+        topology = 0;
+    else if (bit(s[0], s[1], s[3], s[2]))
+        topology = 1;
+    best[0] = s[0];
+    best[1] = s[topology + 1];
+    int next = 2;
+    for (int p = 1; p < 4; ++p) {
+        if (p != topology + 1)
+            best[next++] = s[p];
+    }
 }
 
 } // namespace tessaly

@@ -1,4 +1,4 @@
-#include "SitePatterns.h"
+#include "tessaly/quartet/SitePatterns.h"
 
 namespace tessaly {
 
@@ -28,28 +28,8 @@ int findClass(char w, char x, char y, char z)
     return y == z ? 14 : 15;              // 1233, 1234
 }
 
-int countClasses(const std::vector<std::string>& sequence, int a, int b, int c, int d, int* counts)
-{
-    for (int k = 0; k < NUM_CLASSES; ++k)
-        counts[k] = 0;
-    const std::string& sa = sequence[a];
-    const std::string& sb = sequence[b];
-    const std::string& sc = sequence[c];
-    const std::string& sd = sequence[d];
-    int counted = 0;
-    for (std::string::size_type i = 0; i < sa.size(); ++i) {
-        if (sa[i] == '-' || sb[i] == '-' || sc[i] == '-' || sd[i] == '-')
-            continue;
-        ++counts[findClass(sa[i], sb[i], sc[i], sd[i]) - 1];
-        ++counted;
-    }
-    return counted;
-}
-
 namespace {
 
-// classInOrder[t][k]: the class, in taxon order t, of a column of class k + 1
-// in the order a, b, c, d.
 struct ClassMap {
     int classInOrder[3][NUM_CLASSES];
 
@@ -70,26 +50,10 @@ struct ClassMap {
 
 } // namespace
 
-int computeProbabilities(long double* p, const std::vector<std::string>& sequence,
-                         int a, int b, int c, int d)
-{
-    // Counting in integers and dividing once gives the same values as
-    // adding 1 to each frequency in turn: every count is exact.
-    int counts[NUM_CLASSES];
-    const int counted = countClasses(sequence, a, b, c, d, counts);
-    for (int k = 0; k < NUM_CLASSES; ++k)
-        p[k] = static_cast<long double>(counts[k]) / static_cast<long double>(counted);
-    return counted;
-}
-
-void frequenciesInOrder(const int* counts, int counted, int topology, long double* p)
+int classInOrder(int topology, int k)
 {
     static const ClassMap map;
-    int permuted[NUM_CLASSES] = {};
-    for (int k = 0; k < NUM_CLASSES; ++k)
-        permuted[map.classInOrder[topology][k] - 1] += counts[k];
-    for (int k = 0; k < NUM_CLASSES; ++k)
-        p[k] = static_cast<long double>(permuted[k]) / static_cast<long double>(counted);
+    return map.classInOrder[topology][k];
 }
 
 } // namespace tessaly

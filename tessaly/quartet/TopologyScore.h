@@ -1,7 +1,6 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstdint>
 
 namespace tessaly {
 
@@ -10,15 +9,17 @@ namespace tessaly {
 // joining that order's first two taxa against its last two. Never negative.
 long double computeScore(const long double* p);
 
-// Scores ab|cd, ac|bd and ad|bc, writes the best as best[0 .. 3] (the pair
-// best[0], best[1] against best[2], best[3]; best[0] is always a) and returns
-// its score. Equal scores keep the earlier topology. p is scratch for 15
-// values; it ends holding the frequencies of the order a, d, b, c.
-long double bestOf(long double* p, const std::vector<std::string>& sequence,
-                   int a, int b, int c, int d, int* best);
+// The best topology of a quartet a, b, c, d: 0 for ab|cd, 1 for ac|bd, 2
+// for ad|bc (the orders of TOPOLOGY_ORDER).
+struct TopologyChoice {
+    int topology = 0;
+    bool tied = false;  // another topology scored as well, or no column was counted
+};
 
-// bestOf with one pass over the columns instead of three: the same answer
-// and score, bit for bit. This is what fills the quartet table.
-long double bestOfCounted(const std::vector<std::string>& sequence, int a, int b, int c, int d, int* best);
+// Chooses the topology from the class counts of the order a, b, c, d
+// (`counted` columns in all) as the scores in long double choose it: the
+// lowest score wins, equal scores keep the earlier topology, and a NaN
+// never wins, so a quartet without a counted column keeps ab|cd.
+TopologyChoice chooseTopology(const std::int64_t* counts, std::int64_t counted);
 
 } // namespace tessaly

@@ -1,25 +1,33 @@
-#include "Counting.h"
+#include "tessaly/quartet/Counting.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace tessaly {
 namespace {
 
-TEST(Counting, NcrAndFactorialAtTheirEdges)
+TEST(Counting, NcrAtItsEdges)
 {
     EXPECT_EQ(ncr(4, 4), 1);
     EXPECT_EQ(ncr(5, 4), 5);
     EXPECT_EQ(ncr(12, 4), 495);
-    EXPECT_EQ(ncr(13, 4), 715);
-    EXPECT_EQ(ncr(20, 4), 4845);
     EXPECT_EQ(ncr(40, 4), 91390);
     EXPECT_EQ(ncr(3, 4), 0);
-    EXPECT_EQ(ncr(477, 4), 2130031575);  // the largest that fits an int
+    EXPECT_EQ(ncr(477, 4), 2130031575);
+    EXPECT_EQ(ncr(477, 2), 113526);
+}
 
-    EXPECT_EQ(factorial(0), 1);
-    EXPECT_EQ(factorial(1), 1);
-    EXPECT_EQ(factorial(4), 24);
-    EXPECT_EQ(factorial(12), 479001600);
+TEST(Counting, NextQuartetGoesInColexicographicOrder)
+{
+    const char* const expected[] = {"0123", "0124", "0134", "0234", "1234", "0125", "0135", "0235",
+                                    "1235", "0145", "0245", "1245", "0345", "1345", "2345"};
+    int s[4] = {0, 1, 2, 3};
+    for (const char* quartet : expected) {
+        const std::string text{char('0' + s[0]), char('0' + s[1]), char('0' + s[2]), char('0' + s[3])};
+        EXPECT_EQ(text, quartet);
+        nextQuartet(s);
+    }
 }
 
 TEST(Counting, ExhaustiveTreeCountIsExactBeyondSixtyFourBits)

@@ -1,7 +1,8 @@
-#include "Counting.h"
-#include "QuartetTable.h"
-#include "SitePatterns.h"
-#include "TopologyScore.h"
+#include "RandomAlignment.h"
+#include "reference/SearchedTable.h"
+#include "reference/ThreePassScoring.h"
+#include "tessaly/quartet/Counting.h"
+#include "tessaly/quartet/QuartetTable.h"
 
 #include <gtest/gtest.h>
 
@@ -13,87 +14,99 @@
 namespace tessaly {
 namespace {
 
-std::vector<std::string> randomSequences(int n, int sites, unsigned seed)
+std::vector<int> answer(const QuartetTable& table, int a, int b, int c, int d)
 {
-    std::mt19937 generator(seed);
-    std::vector<std::string> sequence(static_cast<std::size_t>(n));
-    for (std::string& s : sequence)
-        for (int i = 0; i < sites; ++i)
-            s += "ACGT"[generator() % 4];
-    return sequence;
-}
-
-std::vector<int> row(const std::vector<int>& table, int r)
-{
-    return std::vector<int>(table.begin() + 4 * r, table.begin() + 4 * r + 4);
-}
-
-TEST(QuartetTable, FiveTaxaRowsAreSortedAndHoldEachAnswerReversed)
-{
-    const std::vector<std::string> sequence = randomSequences(5, 40, 3);
-    QuartetTable table;
-    table.resize(ncr(5, 4));
-    fillQuartetTable(sequence, 5, table, 1);
-
-    const std::vector<std::vector<int>> expected{{3, 2, 1, 0}, {4, 2, 1, 0}, {4, 3, 1, 0}, {4, 3, 2, 0}, {4, 3, 2, 1}};
-    for (int r = 0; r < 5; ++r) {
-        EXPECT_EQ(row(table.combinations, r), expected[static_cast<std::size_t>(r)]);
-        const std::vector<int>& q = expected[static_cast<std::size_t>(r)];
-        long double p[NUM_CLASSES];
-        int best[4];
-        bestOf(p, sequence, q[3], q[2], q[1], q[0], best);
-        EXPECT_EQ(row(table.lookup, r), (std::vector<int>{best[3], best[2], best[1], best[0]}));
-    }
-}
-
-TEST(QuartetTable, CompareAndBinarySearch)
-{
-    const std::vector<int> rows{4, 3, 1, 0};
-    EXPECT_EQ(compare(rows.data(), 0, 4, 3, 2, 0), -1);
-    EXPECT_EQ(compare(rows.data(), 0, 4, 2, 9, 9), 1);
-    EXPECT_EQ(compare(rows.data(), 0, 4, 3, 1, 0), 0);
-
-    QuartetTable table;
-    table.resize(ncr(9, 4));
-    fillQuartetTable(randomSequences(9, 20, 4), 9, table, 1);
-    for (int r = 0; r < table.count; ++r) {
-        const int* key = &table.combinations[4 * static_cast<std::size_t>(r)];
-        EXPECT_EQ(binarySearch(table.combinations.data(), key[0], key[1], key[2], key[3], 0, table.count - 1), r);
-    }
-    EXPECT_EQ(binarySearch(table.combinations.data(), 8, 8, 1, 0, 0, table.count - 1), -1);
+    int best[4];
+    table.bestOf(a, b, c, d, best);
+    return {best[0], best[1], best[2], best[3]};
 }
 
 TEST(QuartetTable, LookupIgnoresTheOrderOfTheTaxa)
 {
-    // Columns join taxon 0 with taxon 2: the answer is ac|bd.
-    const std::vector<std::string> sequence{"AAAA", "AAAC", "AAAA", "AAAC"};
-    QuartetTable table;
-    table.resize(1);
-    fillQuartetTable(sequence, 4, table, 1);
-    EXPECT_EQ(row(table.lookup, 0), (std::vector<int>{3, 1, 2, 0}));
-
+    // The last column joins taxon 0 with taxon 2: ac|bd.
+    const QuartetTableFill fill = fillQuartetTable({"AAAA", "AAAC", "AAAA", "AAAC"}, 1);
     std::vector<int> taxa{0, 1, 2, 3};
-    int orders = 0;
     do {
-        int best[4];
-        bestOf(taxa[0], taxa[1], taxa[2], taxa[3], best, table);
-        EXPECT_EQ(std::vector<int>(best, best + 4), (std::vector<int>{0, 2, 1, 3}));
-        ++orders;
+        EXPECT_EQ(answer(fill.table, taxa[0], taxa[1], taxa[2], taxa[3]), (std::vector<int>{0, 2, 1, 3}));
     } while (std::next_permutation(taxa.begin(), taxa.end()));
-    EXPECT_EQ(orders, 24);
+    EXPECT_EQ(fill.tied, 0u);
 }
 
-TEST(QuartetTable, IsTheSameForEveryThreadCount)
+TEST(QuartetTable, HoldsWhatTheSearchedTableHoldsForEveryQuartet)
 {
-    const std::vector<std::string> sequence = randomSequences(16, 60, 5);
-    QuartetTable one;
-    QuartetTable many;
-    one.resize(ncr(16, 4));
-    many.resize(ncr(16, 4));
-    fillQuartetTable(sequence, 16, one, 1);
-    fillQuartetTable(sequence, 16, many, 7);
-    EXPECT_EQ(one.combinations, many.combinations);
-    EXPECT_EQ(one.lookup, many.lookup);
+    struct Case {
+        int n;
+        int sites;
+        const char* alphabet;
+        double sameness;
+    };
+    const Case cases[] = {{4, 8, "AC", 0.5}, {9, 40, "ACGT-", 0.3}, {17, 5, "ACa-", 0.8}, {23, 70, "ACGTN", 0.6}};
+    for (const Case& c : cases) {
+        const auto sequence = test::randomAlignment(c.n, c.sites, static_cast<unsigned>(c.n), c.alphabet, c.sameness);
+        const reference::SearchedTable searched = reference::fillSearchedTable(sequence);
+        const QuartetTableFill fill = fillQuartetTable(sequence, 3);
+        for (int row = 0; row < searched.count; ++row) {
+            const int* q = &searched.combinations[4 * static_cast<std::size_t>(row)];
+            int expected[4];
+            reference::bestOf(q[0], q[1], q[2], q[3], expected, searched);
+            ASSERT_EQ(answer(fill.table, q[2], q[0], q[3], q[1]), std::vector<int>(expected, expected + 4))
+                << c.n << " taxa, row " << row;
+        }
+    }
+}
+
+TEST(QuartetTable, RowsOfSeveralWordsHoldEachQuartetOnce)
+{
+    // 70 taxa: rows of 9 bytes, read as two words.
+    const int n = 70;
+    const auto sequence = test::randomAlignment(n, 12, 5, "ACGT-", 0.5);
+    const QuartetTableFill fill = fillQuartetTable(sequence, 4);
+    std::mt19937 generator(3);
+    for (int trial = 0; trial < 3000; ++trial) {
+        int s[4];
+        do {
+            for (int& taxon : s)
+                taxon = static_cast<int>(generator() % n);
+            std::sort(s, s + 4);
+        } while (std::adjacent_find(s, s + 4) != s + 4);
+        int expected[4];
+        reference::bestOf(sequence, s[0], s[1], s[2], s[3], expected);
+        std::sort(expected + 2, expected + 4);
+        ASSERT_EQ(answer(fill.table, s[3], s[1], s[0], s[2]), std::vector<int>(expected, expected + 4));
+        // Each of the four taxa has exactly one bit for the quartet.
+        for (int position = 0; position < 4; ++position) {
+            const int x = s[position];
+            int bits = 0;
+            for (int p = 0; p < 4; ++p) {
+                if (p == position)
+                    continue;
+                int other[2];
+                int k = 0;
+                for (int q = 0; q < 4; ++q)
+                    if (q != position && q != p)
+                        other[k++] = s[q];
+                const int a = s[p];
+                bits += (fill.table.row(x, other[0], other[1])[a / 8] >> (a % 8)) & 1;
+            }
+            ASSERT_EQ(bits, 1);
+        }
+    }
+}
+
+TEST(QuartetTable, IsTheSameForEveryThreadCountAndCountsTies)
+{
+    const auto sequence = test::randomAlignment(16, 60, 5, "ACG-", 0.7);
+    const QuartetTableFill one = fillQuartetTable(sequence, 1);
+    const QuartetTableFill many = fillQuartetTable(sequence, 7);
+    for (int x = 0; x < 16; ++x)
+        for (int c = 1; c < 16; ++c)
+            for (int b = 0; b < c; ++b)
+                ASSERT_TRUE(std::equal(one.table.row(x, b, c), one.table.row(x, b, c) + one.table.rowBytes(),
+                                       many.table.row(x, b, c)));
+    EXPECT_EQ(one.tied, many.tied);
+
+    // Equal sequences tie every quartet.
+    EXPECT_EQ(fillQuartetTable(std::vector<std::string>(7, "ACGTA"), 2).tied, static_cast<std::uint64_t>(ncr(7, 4)));
 }
 
 } // namespace

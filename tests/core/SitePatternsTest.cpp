@@ -1,7 +1,10 @@
-#include "SitePatterns.h"
+#include "RandomAlignment.h"
+#include "tessaly/quartet/ColumnMasks.h"
+#include "tessaly/quartet/SitePatterns.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,34 +28,57 @@ TEST(FindClass, EveryPatternHasItsClass)
         EXPECT_EQ(findClass(c.column[0], c.column[1], c.column[2], c.column[3]), c.expected) << c.column;
 }
 
-TEST(ComputeProbabilities, SkipsGapColumnsAndFollowsTheTaxonOrder)
+std::vector<std::int64_t> counted(const std::vector<std::string>& sequence, const std::vector<int>& order,
+                                  std::int64_t& columns)
 {
-    const std::vector<std::string> sequence{"AACG", "AACT", "AGC-", "ATCT"};
-    long double p[NUM_CLASSES];
-
-    EXPECT_EQ(computeProbabilities(p, sequence, 0, 1, 2, 3), 3);
-    for (int k = 0; k < NUM_CLASSES; ++k) {
-        long double expected = k == 0 ? 2.0L / 3 : k == 4 ? 1.0L / 3 : 0;
-        EXPECT_NEAR(static_cast<double>(p[k]), static_cast<double>(expected), 1e-18) << k;
-    }
-
-    computeProbabilities(p, sequence, 0, 2, 1, 3);
-    EXPECT_NEAR(static_cast<double>(p[0]), 2.0 / 3, 1e-18);
-    EXPECT_NEAR(static_cast<double>(p[7]), 1.0 / 3, 1e-18);
-    EXPECT_EQ(p[4], 0);
+    const ColumnMasks masks(sequence, 2);
+    std::vector<std::int64_t> counts(NUM_CLASSES);
+    columns = masks.countClasses(order[0], order[1], order[2], order[3], counts.data());
+    return counts;
 }
 
-TEST(ComputeProbabilities, GapInLastSequenceSkipsTheColumnAndNoColumnGivesNaN)
+TEST(ColumnMasks, SkipColumnsWithAGapAndFollowTheTaxonOrder)
 {
-    const std::vector<std::string> sequence{"AC", "AC", "AC", "A-"};
-    long double p[NUM_CLASSES];
-    EXPECT_EQ(computeProbabilities(p, sequence, 0, 1, 2, 3), 1);
-    EXPECT_EQ(p[0], 1);
+    const std::vector<std::string> sequence{"AACG", "AACT", "AGC-", "ATCT"};
+    std::int64_t columns = 0;
+    std::vector<std::int64_t> expected(NUM_CLASSES, 0);
+    expected[0] = 2;  // columns 1 and 3: 1111
+    expected[4] = 1;  // column 2: 1123
+    EXPECT_EQ(counted(sequence, {0, 1, 2, 3}, columns), expected);
+    EXPECT_EQ(columns, 3);
+    expected[4] = 0;
+    expected[7] = 1;  // the same column in the order a, c, b, d: 1213
+    EXPECT_EQ(counted(sequence, {0, 2, 1, 3}, columns), expected);
 
-    const std::vector<std::string> gaps{"-A", "A-", "AA", "AA"};
-    EXPECT_EQ(computeProbabilities(p, gaps, 0, 1, 2, 3), 0);
-    for (long double value : p)
-        EXPECT_TRUE(value != value);
+    // A gap in the last sequence skips its column; no column at all counts 0.
+    EXPECT_EQ(counted({"AC", "AC", "AC", "A-"}, {0, 1, 2, 3}, columns)[0], 1);
+    EXPECT_EQ(columns, 1);
+    counted({"-A", "A-", "AA", "AA"}, {0, 1, 2, 3}, columns);
+    EXPECT_EQ(columns, 0);
+}
+
+TEST(ColumnMasks, CountEveryColumnAsFindClassClassifiesIt)
+{
+    // Lengths around the 64-column words, odd states and gaps.
+    for (int sites : {1, 63, 64, 65, 130, 200}) {
+        const auto sequence = test::randomAlignment(6, sites, static_cast<unsigned>(sites), "ACGTacN?-", 0.4);
+        const ColumnMasks masks(sequence, 3);
+        for (const std::vector<int>& order : {std::vector<int>{0, 1, 2, 3}, {5, 3, 1, 0}, {2, 4, 0, 5}}) {
+            std::vector<std::int64_t> expected(NUM_CLASSES, 0);
+            std::int64_t columns = 0;
+            for (int i = 0; i < sites; ++i) {
+                const char a = sequence[order[0]][i], b = sequence[order[1]][i];
+                const char c = sequence[order[2]][i], d = sequence[order[3]][i];
+                if (a == '-' || b == '-' || c == '-' || d == '-')
+                    continue;
+                ++expected[static_cast<std::size_t>(findClass(a, b, c, d) - 1)];
+                ++columns;
+            }
+            std::vector<std::int64_t> counts(NUM_CLASSES);
+            EXPECT_EQ(masks.countClasses(order[0], order[1], order[2], order[3], counts.data()), columns);
+            EXPECT_EQ(counts, expected) << sites << " sites";
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
-#include "SitePatterns.h"
-#include "TopologyScore.h"
+#include "RandomAlignment.h"
+#include "reference/ThreePassScoring.h"
+#include "tessaly/quartet/ColumnMasks.h"
+#include "tessaly/quartet/SitePatterns.h"
+#include "tessaly/quartet/TopologyScore.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <random>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -39,54 +42,6 @@ std::vector<long double> jukesCantorFrequencies(const double (&length)[5], const
     return p;
 }
 
-TEST(ComputeScore, IdenticalSequencesScoreZeroAndTheTieKeepsTheFirstTopology)
-{
-    const std::vector<std::string> sequence(4, "ACGTTGCA");
-    long double p[NUM_CLASSES];
-    int best[4];
-    EXPECT_EQ(bestOf(p, sequence, 0, 1, 2, 3, best), 0);
-    EXPECT_EQ(std::vector<int>(best, best + 4), (std::vector<int>{0, 1, 2, 3}));
-}
-
-TEST(BestOf, FourColumnExamplesPickEachTopology)
-{
-    struct Case {
-        const char* lastColumn;
-        std::vector<int> best;
-    };
-    const Case cases[] = {
-        {"AACC", {0, 1, 2, 3}},
-        {"ACAC", {0, 2, 1, 3}},
-        {"ACCA", {0, 3, 1, 2}},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> sequence;
-        for (int taxon = 0; taxon < 4; ++taxon)
-            sequence.push_back(std::string("AAA") + c.lastColumn[taxon]);
-        long double p[NUM_CLASSES];
-        int best[4];
-        EXPECT_EQ(bestOf(p, sequence, 0, 1, 2, 3, best), 0) << c.lastColumn;
-        EXPECT_EQ(std::vector<int>(best, best + 4), c.best) << c.lastColumn;
-    }
-}
-
-TEST(BestOf, OtherOrdersOfTheFirstExampleScoreAboutPoint1804AndScratchHoldsTheLastOrder)
-{
-    const std::vector<std::string> sequence{"AAAA", "AAAA", "AAAC", "AAAC"};
-    long double p[NUM_CLASSES];
-    computeProbabilities(p, sequence, 0, 2, 1, 3);
-    EXPECT_NEAR(static_cast<double>(computeScore(p)), 0.1804, 1e-4);
-    computeProbabilities(p, sequence, 0, 3, 1, 2);
-    EXPECT_NEAR(static_cast<double>(computeScore(p)), 0.1804, 1e-4);
-
-    int best[4];
-    bestOf(p, sequence, 0, 1, 2, 3, best);
-    long double last[NUM_CLASSES];
-    computeProbabilities(last, sequence, 0, 3, 1, 2);
-    for (int k = 0; k < NUM_CLASSES; ++k)
-        EXPECT_EQ(p[k], last[k]);
-}
-
 TEST(ComputeScore, JukesCantorFrequenciesScoreZeroOnlyForTheirOwnTopology)
 {
     const double lengths[][5] = {{0.1, 0.2, 0.05, 0.3, 0.15}, {0.5, 0.01, 0.3, 0.02, 0.7}, {1, 1, 1, 1, 1}};
@@ -100,52 +55,94 @@ TEST(ComputeScore, JukesCantorFrequenciesScoreZeroOnlyForTheirOwnTopology)
     }
 }
 
-TEST(ComputeScore, IsNeverNegative)
+TopologyChoice choiceFor(const std::vector<std::string>& sequence)
 {
-    const std::vector<std::string> sequence{"ACGTACGTAA", "AGGTCCGTAT", "TCGAACGGAA", "ACCTACTTGA"};
+    const ColumnMasks masks(sequence, 1);
+    std::int64_t counts[NUM_CLASSES];
+    const std::int64_t counted = masks.countClasses(0, 1, 2, 3, counts);
+    return chooseTopology(counts, counted);
+}
+
+TEST(ChooseTopology, FourColumnExamplesPickEachTopology)
+{
+    struct Case {
+        const char* lastColumn;
+        int topology;
+    };
+    const Case cases[] = {{"AACC", 0}, {"ACAC", 1}, {"ACCA", 2}};
+    for (const Case& c : cases) {
+        std::vector<std::string> sequence;
+        for (int taxon = 0; taxon < 4; ++taxon)
+            sequence.push_back(std::string("AAA") + c.lastColumn[taxon]);
+        const TopologyChoice choice = choiceFor(sequence);
+        EXPECT_EQ(choice.topology, c.topology) << c.lastColumn;
+        EXPECT_FALSE(choice.tied) << c.lastColumn;
+    }
+    // The other orders of the first example score about 0.1804.
     long double p[NUM_CLASSES];
-    for (const std::array<int, 4>& order : {std::array<int, 4>{0, 1, 2, 3}, std::array<int, 4>{0, 2, 1, 3}, std::array<int, 4>{0, 3, 1, 2}}) {
-        computeProbabilities(p, sequence, order[0], order[1], order[2], order[3]);
-        EXPECT_GE(computeScore(p), 0);
+    const std::vector<std::string> first{"AAAA", "AAAA", "AAAC", "AAAC"};
+    reference::computeProbabilities(p, first, 0, 2, 1, 3);
+    EXPECT_NEAR(static_cast<double>(computeScore(p)), 0.1804, 1e-4);
+}
+
+TEST(ChooseTopology, TiesAndQuartetsWithoutAColumnKeepTheFirstTopology)
+{
+    const TopologyChoice identical = choiceFor(std::vector<std::string>(4, "ACGTTGCA"));
+    EXPECT_EQ(identical.topology, 0);
+    EXPECT_TRUE(identical.tied);
+    const TopologyChoice empty = choiceFor({"-A", "A-", "AA", "AC"});
+    EXPECT_EQ(empty.topology, 0);
+    EXPECT_TRUE(empty.tied);
+}
+
+TEST(ComputeScore, IsTheMatrixFormToTheLastBitAndNeverNegative)
+{
+    std::mt19937 generator(17);
+    for (int trial = 0; trial < 20000; ++trial) {
+        // Counts with many zeros and repeats, as short alignments give them.
+        std::int64_t counts[NUM_CLASSES];
+        std::int64_t total = 0;
+        const unsigned spread = trial % 3 == 0 ? 3 : 1000;
+        for (std::int64_t& count : counts)
+            total += count = generator() % spread;
+        if (total == 0)
+            continue;
+        long double p[NUM_CLASSES];
+        for (int k = 0; k < NUM_CLASSES; ++k)
+            p[k] = static_cast<long double>(counts[k]) / static_cast<long double>(total);
+        const long double fast = computeScore(p);
+        const long double matrix = reference::computeScore(p);
+        ASSERT_EQ(std::memcmp(&fast, &matrix, 10), 0) << trial;
+        ASSERT_GE(fast, 0);
     }
 }
 
-TEST(BestOf, QuartetWithoutGapFreeColumnKeepsTheFirstTopology)
-{
-    const std::vector<std::string> sequence{"-A", "A-", "AA", "AC"};
-    long double p[NUM_CLASSES];
-    int best[4];
-    long double score = bestOf(p, sequence, 0, 1, 2, 3, best);
-    EXPECT_TRUE(score != score);
-    EXPECT_EQ(std::vector<int>(best, best + 4), (std::vector<int>{0, 1, 2, 3}));
-}
-
-} // namespace
-} // namespace tessaly
-
-namespace tessaly {
-namespace {
-
-TEST(BestOfCounted, EqualsTheThreePassScoringToTheLastBit)
+TEST(ChooseTopology, AgreesWithTheThreePassScoringOnEveryQuartet)
 {
     std::mt19937 generator(2024);
     const std::string states = "ACGT-aN";
-    for (int trial = 0; trial < 400; ++trial) {
-        const int sites = 1 + static_cast<int>(generator() % 60);
+    int ties = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int sites = 1 + static_cast<int>(generator() % 150);
         // Few states make ties and exact zeros common; gaps make NaNs possible.
-        const std::size_t alphabet = 1 + generator() % states.size();
-        std::vector<std::string> sequence(4);
-        for (std::string& s : sequence)
-            for (int i = 0; i < sites; ++i)
-                s += states[generator() % alphabet];
-        long double p[NUM_CLASSES];
+        const std::string alphabet = states.substr(0, 1 + generator() % states.size());
+        const auto sequence = test::randomAlignment(4, sites, generator(), alphabet, (generator() % 10) / 10.0);
         int expected[4];
-        int actual[4];
-        const long double slow = bestOf(p, sequence, 0, 1, 2, 3, expected);
-        const long double fast = bestOfCounted(sequence, 0, 1, 2, 3, actual);
-        EXPECT_EQ(std::memcmp(&slow, &fast, 10), 0) << trial;
-        EXPECT_EQ(std::vector<int>(actual, actual + 4), std::vector<int>(expected, expected + 4)) << trial;
+        const long double best = reference::bestOf(sequence, 0, 1, 2, 3, expected);
+        const TopologyChoice choice = choiceFor(sequence);
+        ASSERT_EQ(expected[1], choice.topology + 1) << trial;
+        // A tie: another order scores the same, or nothing was counted.
+        bool tied = std::isnan(best);
+        for (int t = 0; t < 3; ++t) {
+            long double p[NUM_CLASSES];
+            const int* o = TOPOLOGY_ORDER[t];
+            reference::computeProbabilities(p, sequence, o[0], o[1], o[2], o[3]);
+            tied = tied || (t != choice.topology && reference::computeScore(p) == best);
+        }
+        ASSERT_EQ(choice.tied, tied) << trial;
+        ties += tied ? 1 : 0;
     }
+    EXPECT_GT(ties, 100);  // the ties were there to be met
 }
 
 } // namespace

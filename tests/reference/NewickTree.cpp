@@ -1,10 +1,7 @@
-#include "NewickTree.h"
+#include "reference/NewickTree.h"
 
-#include <iostream>
 
-namespace tessaly {
-
-bool NewickTree::printWeights = true;
+namespace tessaly::reference {
 
 NewickTree::NewickTree(const int* q) : NewickTree(q[0], q[1], q[2], q[3]) {}
 
@@ -35,14 +32,4 @@ std::string NewickTree::tostring(bool withWeights) const
     return text;
 }
 
-void NewickTree::print() const
-{
-    std::cout << tostring(false) << ";\n";
-}
-
-std::ostream& operator<<(std::ostream& out, const NewickTree& tree)
-{
-    return out << tree.tostring(NewickTree::printWeights);
-}
-
-} // namespace tessaly
+} // namespace tessaly::reference

@@ -1,27 +1,10 @@
 // Edge penalties and the insertion of a taxon: all work is done by scanning
 // and rewriting the skeleton text.
-#include "NewickTree.h"
+#include "reference/NewickTree.h"
 
 #include <algorithm>
-#include <cstdlib>
 
-namespace tessaly {
-
-int NewickTree::search(int taxon) const
-{
-    auto found = std::find(leaves.begin(), leaves.end(), taxon);
-    return static_cast<int>(found - leaves.begin());
-}
-
-std::string::size_type NewickTree::leafMarkPosition(int index) const
-{
-    int seen = 0;
-    for (std::string::size_type position = 1; position < shape.size(); ++position) {
-        if (shape[position] == 'n' && seen++ == index)
-            return position;
-    }
-    return std::string::npos;
-}
+namespace tessaly::reference {
 
 bool NewickTree::findPath(int a, int b)
 {
@@ -77,12 +60,7 @@ bool NewickTree::findPath(int a, int b)
     return true;
 }
 
-bool NewickTree::link(int taxon)
-{
-    return linkWithDraw(taxon, std::rand());
-}
-
-bool NewickTree::linkWithDraw(int taxon, int draw)
+bool NewickTree::link(int taxon, int draw)
 {
     // The candidates are the edges of least weight in index order; the
     // draw picks one of them.
@@ -124,21 +102,9 @@ bool NewickTree::linkWithDraw(int taxon, int draw)
     return true;
 }
 
-bool NewickTree::link(int present, int added)
-{
-    const int index = search(present);
-    const auto position = leafMarkPosition(index);
-    const auto edge = std::count(shape.begin(), shape.begin() + position, ':');
-    leaves.insert(leaves.begin() + index, added);
-    weights.insert(weights.begin() + edge, 2, 1);
-    shape.replace(position, 2, "(n:,n:):");
-    edgeCount += 2;
-    return true;
-}
-
 void NewickTree::resetWeights()
 {
     std::fill(weights.begin(), weights.end(), 1);
 }
 
-} // namespace tessaly
+} // namespace tessaly::reference

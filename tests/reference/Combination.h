@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace tessaly {
+namespace tessaly::reference {
 
 // Enumerates the t-subsets of {0, ..., n - 1} in colexicographic order
 // (Knuth's Algorithm T): for n = 6, t = 4 the order is 0123, 0124, 0134,
@@ -29,4 +29,4 @@ private:
     int x;
 };
 
-} // namespace tessaly
+} // namespace tessaly::reference

@@ -1,6 +1,6 @@
-#include "Combination.h"
+#include "reference/Combination.h"
 
-namespace tessaly {
+namespace tessaly::reference {
 
 Combination::Combination(int n, int k) : done(false), n(n), t(k), i(0), j(1), c(k + 3, 0), x(0) {}
 
@@ -49,4 +49,4 @@ bool Combination::next(int* out, int newN, int newT)
     return true;
 }
 
-} // namespace tessaly
+} // namespace tessaly::reference

@@ -1,0 +1,175 @@
+#include "tessaly/puzzle/PuzzleStep.h"
+
+#include <cstring>
+#include <limits>
+
+namespace tessaly {
+
+namespace {
+
+// The leaves of every subtree, as a range of leaf positions in text order,
+// and the nodes in post-order.
+void orderNodes(const PuzzleTree& tree, PuzzleScratch& s)
+{
+    const auto& nodes = tree.nodes();
+    const std::size_t count = nodes.size();
+    s.postOrder.clear();
+    s.first.resize(count);
+    s.end.resize(count);
+    s.leafTaxon.clear();
+    s.stack.assign(1, PuzzleTree::ROOT);
+    // A node is pushed as its index when it is reached and as ~index to be
+    // taken once both of its children are done.
+    while (!s.stack.empty()) {
+        const int entry = s.stack.back();
+        s.stack.pop_back();
+        if (entry < 0) {
+            const int node = ~entry;
+            const PuzzleTree::Node& inner = nodes[static_cast<std::size_t>(node)];
+            s.first[static_cast<std::size_t>(node)] = s.first[static_cast<std::size_t>(inner.child[0])];
+            s.end[static_cast<std::size_t>(node)] = s.end[static_cast<std::size_t>(inner.child[1])];
+            s.postOrder.push_back(node);
+        } else if (tree.isLeaf(entry)) {
+            s.first[static_cast<std::size_t>(entry)] = static_cast<int>(s.leafTaxon.size());
+            s.leafTaxon.push_back(nodes[static_cast<std::size_t>(entry)].taxon);
+            s.end[static_cast<std::size_t>(entry)] = static_cast<int>(s.leafTaxon.size());
+            s.postOrder.push_back(entry);
+        } else {
+            s.stack.push_back(~entry);
+            s.stack.push_back(nodes[static_cast<std::size_t>(entry)].child[1]);
+            s.stack.push_back(nodes[static_cast<std::size_t>(entry)].child[0]);
+        }
+    }
+}
+
+// Sums, at every inner node, the pair counts of the pairs that meet there
+// (one leaf under each child); each pair of leaves meets at exactly one
+// node. WORDS is the number of 64-bit words a table row spans.
+template <int WORDS>
+__attribute__((always_inline)) inline void sumPairs(const PuzzleTree& tree, const unsigned char* rows,
+                                                    PuzzleScratch& s)
+{
+    std::uint64_t present[WORDS];
+    std::memcpy(present, s.present.data(), sizeof present);
+    const auto& nodes = tree.nodes();
+    for (int node : s.postOrder) {
+        const PuzzleTree::Node& at = nodes[static_cast<std::size_t>(node)];
+        if (at.taxon >= 0) {
+            s.inside[static_cast<std::size_t>(node)] = 0;
+            continue;
+        }
+        const std::size_t left = static_cast<std::size_t>(at.child[0]);
+        const std::size_t right = static_cast<std::size_t>(at.child[1]);
+        std::int64_t across = 0;
+        for (int i = s.first[left]; i < s.end[left]; ++i) {
+            const int ti = s.leafTaxon[static_cast<std::size_t>(i)];
+            const std::size_t triangleI = s.triangle[static_cast<std::size_t>(i)];
+            const std::size_t columnI = s.column[static_cast<std::size_t>(i)];
+            std::int64_t rowTotal = 0;
+            for (int j = s.first[right]; j < s.end[right]; ++j) {
+                const std::size_t offset = ti < s.leafTaxon[static_cast<std::size_t>(j)]
+                                               ? s.triangle[static_cast<std::size_t>(j)] + columnI
+                                               : triangleI + s.column[static_cast<std::size_t>(j)];
+                const unsigned char* row = rows + offset;
+                std::int64_t count = 0;
+                for (int w = 0; w < WORDS; ++w) {
+                    std::uint64_t word;
+                    std::memcpy(&word, row + 8 * w, sizeof word);
+                    count += __builtin_popcountll(word & present[w]);
+                }
+                rowTotal += count;
+                s.pairSum[static_cast<std::size_t>(j)] += count;
+            }
+            s.pairSum[static_cast<std::size_t>(i)] += rowTotal;
+            across += rowTotal;
+        }
+        s.inside[static_cast<std::size_t>(node)] = s.inside[left] + s.inside[right] + across;
+    }
+}
+
+__attribute__((target_clones("popcnt", "default")))
+void sumPairsOfRows(const PuzzleTree& tree, const unsigned char* rows, int words, PuzzleScratch& s)
+{
+    switch (words) {
+    case 1: sumPairs<1>(tree, rows, s); break;
+    case 2: sumPairs<2>(tree, rows, s); break;
+    case 3: sumPairs<3>(tree, rows, s); break;
+    case 4: sumPairs<4>(tree, rows, s); break;
+    case 5: sumPairs<5>(tree, rows, s); break;
+    case 6: sumPairs<6>(tree, rows, s); break;
+    case 7: sumPairs<7>(tree, rows, s); break;
+    default: sumPairs<8>(tree, rows, s); break;
+    }
+}
+
+} // namespace
+
+void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
+{
+    orderNodes(tree, s);
+    const std::size_t rowBytes = table.rowBytes();
+    const int words = static_cast<int>((rowBytes + 7) / 8);
+    const std::size_t leaves = s.leafTaxon.size();
+
+    // The bytes of the present taxa in the layout of a row, so that a row
+    // and this mask match word for word on any byte order.
+    unsigned char bytes[64] = {};
+    s.triangle.resize(leaves);
+    s.column.resize(leaves);
+    for (std::size_t i = 0; i < leaves; ++i) {
+        const std::size_t taxon = static_cast<std::size_t>(s.leafTaxon[i]);
+        bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
+        s.triangle[i] = taxon * (taxon - 1) / 2 * rowBytes;
+        s.column[i] = taxon * rowBytes;
+    }
+    s.present.resize(8);
+    std::memcpy(s.present.data(), bytes, sizeof bytes);
+
+    s.pairSum.assign(leaves + 1, 0);
+    s.inside.resize(tree.nodes().size());
+    sumPairsOfRows(tree, table.row(x, 0, 1), words, s);
+
+    // An edge separates its subtree's leaves from the rest: the pairs it
+    // separates are all pairs with one leaf inside, less twice those with
+    // both inside.
+    std::int64_t running = 0;
+    for (std::size_t i = 0; i < leaves; ++i) {
+        const std::int64_t sum = s.pairSum[i];
+        s.pairSum[i] = running;
+        running += sum;
+    }
+    s.pairSum[leaves] = running;
+    s.penalty.resize(tree.nodes().size());
+    for (int node : s.postOrder) {
+        const std::size_t v = static_cast<std::size_t>(node);
+        s.penalty[v] = s.pairSum[static_cast<std::size_t>(s.end[v])] - s.pairSum[static_cast<std::size_t>(s.first[v])] -
+                       2 * s.inside[v];
+    }
+}
+
+void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& s)
+{
+    edgePenalties(tree, x, table, s);
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    unsigned candidates = 0;
+    for (int node : s.postOrder) {
+        if (!tree.hasEdge(node))
+            continue;
+        const std::int64_t penalty = s.penalty[static_cast<std::size_t>(node)];
+        if (penalty < least) {
+            least = penalty;
+            candidates = 1;
+        } else if (penalty == least) {
+            ++candidates;
+        }
+    }
+    unsigned skip = static_cast<unsigned>(draw) % candidates;
+    for (int node : s.postOrder) {
+        if (tree.hasEdge(node) && s.penalty[static_cast<std::size_t>(node)] == least && skip-- == 0) {
+            tree.link(node, x);
+            return;
+        }
+    }
+}
+
+} // namespace tessaly

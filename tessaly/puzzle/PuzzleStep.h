@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tessaly/puzzle/PuzzleTree.h"
+#include "tessaly/quartet/QuartetTable.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tessaly {
+
+// Working storage of the puzzling step, kept from step to step so that a
+// step allocates nothing once the tree has reached its size. One per thread.
+struct PuzzleScratch {
+    std::vector<int> postOrder;          // the nodes, children before parents
+    std::vector<int> first, end;         // per node: its leaves' positions in text order
+    std::vector<int> leafTaxon;          // per leaf position
+    std::vector<std::size_t> triangle;   // per leaf position: row offsets of its taxon
+    std::vector<std::size_t> column;
+    std::vector<std::int64_t> inside;    // per node: the pair counts within its subtree
+    std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
+    std::vector<std::int64_t> penalty;   // per node: the penalty of its edge
+    std::vector<std::uint64_t> present;  // the tree's taxa, one bit each
+    std::vector<int> stack;
+};
+
+// Computes into scratch.penalty, for every edge of the tree, the number of
+// triples {a, b, c} of the tree's taxa whose quartet with the new taxon x
+// pairs x with a while the edge lies on the path between b and c: inserting
+// x there would contradict that quartet. All edges at once: for every pair
+// {b, c} the count of such a is one popcount, and an edge's penalty is the
+// sum over the pairs it separates, gathered in one post-order pass.
+void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& scratch);
+
+// Inserts taxon x into the tree on an edge of least penalty: among those
+// edges, in edge order, the one at position draw modulo their number.
+void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& scratch);
+
+} // namespace tessaly

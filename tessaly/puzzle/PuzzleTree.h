@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// An unrooted, fully resolved tree under construction, kept rooted at an
+// inner node with two children so that it writes as the Newick text of the
+// puzzling:
+//
+//          root                 the edge of the root's first child is the
+//         /    \                whole edge between the root's two children;
+//     first    second           the second child has no edge of its own.
+//
+// Nodes are numbered in the order they were made. The edges are numbered in
+// post-order (a node's edge after the edges inside it, the first child's
+// side before the second's), which is the order of their branch lengths in
+// the text: the order in which ties between edges are broken.
+class PuzzleTree {
+public:
+    struct Node {
+        int parent = -1;
+        int child[2] = {-1, -1};  // both -1 at a leaf
+        int taxon = -1;           // -1 at an inner node
+    };
+
+    static constexpr int ROOT = 0;
+
+    // The start tree best[0] best[1] | best[2] best[3]: ((b0,b1),(b2,b3)).
+    explicit PuzzleTree(const int* best);
+
+    const std::vector<Node>& nodes() const { return nodes_; }
+    bool isLeaf(int node) const { return nodes_[static_cast<std::size_t>(node)].taxon >= 0; }
+    int leafCount() const { return (static_cast<int>(nodes_.size()) + 2) / 2; }
+
+    // Whether the node carries an edge: every node but the root and its
+    // second child.
+    bool hasEdge(int node) const
+    {
+        return node != ROOT && node != nodes_[ROOT].child[1];
+    }
+
+    // Splits the edge of `node` (which must have one) by a new inner node
+    // whose children are `node` and a new leaf of `taxon`. In the edge order
+    // the edge of `node` keeps its place and is followed by the new leaf's
+    // edge and then the new inner node's.
+    //
+    //     parent            parent
+    //       |                 |
+    //       |        =>      new
+    //     node              /   \    (the new leaf's edge,
+    //                    node  leaf    then the new node's)
+    void link(int node, int taxon);
+
+    // The tree's Newick text without ";": taxon numbers as labels and a
+    // branch length of 1 on every edge, e.g. ((0:1,(1:1,4:1):1):1,(2:1,3:1)).
+    std::string newick() const;
+
+private:
+    int addNode(int parent, int taxon);
+    void appendNewick(int node, std::string& text) const;
+
+    std::vector<Node> nodes_;
+};
+
+} // namespace tessaly
