@@ -1,12 +1,16 @@
 #include "CommandRunner.h"
 
 #include "Interrupt.h"
+#include "WorkingFiles.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -23,6 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How long a program that was handed a signal may take to end.
+constexpr std::chrono::seconds GRACE{2};
+
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -34,9 +41,12 @@ int copyFile(const std::string& arguments)
     std::string::size_type blank = arguments.find(' ');
     if (blank == std::string::npos || arguments.find(' ', blank + 1) != std::string::npos)
         return 1;
+    // A link in the way is replaced, not written through.
+    const std::string target = arguments.substr(blank + 1);
     std::error_code error;
-    fs::copy_file(arguments.substr(0, blank), arguments.substr(blank + 1),
-                  fs::copy_options::overwrite_existing, error);
+    if (fs::is_symlink(fs::symlink_status(target, error)))
+        fs::remove(target, error);
+    fs::copy_file(arguments.substr(0, blank), target, fs::copy_options::overwrite_existing, error);
     return error ? 1 : 0;
 }
 
@@ -65,21 +75,33 @@ bool isExecutableFile(const std::string& path)
 
 int waitFor(pid_t child)
 {
-    bool handedOn = false;
+    // After a signal the program's group gets GRACE to end; then it is
+    // killed, and so is whatever it started and left behind.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     int status = 0;
     for (;;) {
         // Also before the first wait: the signal may have come while the
         // program was being started.
         const int signal = pendingSignal();
-        if (signal != 0 && !handedOn) {
-            kill(child, signal);
-            handedOn = true;
+        if (signal != 0 && !deadline) {
+            kill(-child, signal);
+            deadline = std::chrono::steady_clock::now() + GRACE;
         }
-        if (waitpid(child, &status, 0) >= 0)
+        const pid_t ended = waitpid(child, &status, deadline ? WNOHANG : 0);
+        if (ended == child)
             break;
-        if (errno != EINTR)
+        if (ended < 0 && errno != EINTR)
             return 1;
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            kill(-child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        if (deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    if (deadline)
+        kill(-child, SIGKILL);
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
@@ -141,7 +163,12 @@ std::string whyCannotStart(const std::string& line)
     const ProgramLine parsed = parseProgramLine(line);
     if (findProgram(parsed.program).empty())
         return "there is no program " + parsed.program;
-    if (parsed.input && access(parsed.input->c_str(), R_OK) != 0)
+    if (!parsed.input)
+        return "";
+    const std::string kind = irregularKind(*parsed.input);
+    if (!kind.empty())
+        return "its standard input " + *parsed.input + " is " + kind + ", not a regular file";
+    if (access(parsed.input->c_str(), R_OK) != 0)
         return "its standard input " + *parsed.input + " cannot be read";
     return "";
 }
@@ -164,7 +191,9 @@ int runCommand(const std::string& line)
     posix_spawn_file_actions_init(&actions);
     int inputFd = -1;
     if (parsed.input) {
-        inputFd = open(parsed.input->c_str(), O_RDONLY | O_CLOEXEC);
+        // A pipe in the input's place would block the open.
+        if (irregularKind(*parsed.input).empty())
+            inputFd = open(parsed.input->c_str(), O_RDONLY | O_CLOEXEC);
         if (inputFd < 0) {
             posix_spawn_file_actions_destroy(&actions);
             return 1;
@@ -177,8 +206,15 @@ int runCommand(const std::string& line)
     std::vector<char> argument0(program.begin(), program.end());
     argument0.push_back('\0');
     char* argv[] = {argument0.data(), nullptr};
+    // A group of its own, so that a signal reaches everything the program
+    // starts (a wrapper script and its children) and nothing outlives it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
-    int spawnError = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    int spawnError = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (inputFd >= 0)
         close(inputFd);

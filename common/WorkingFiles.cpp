@@ -2,18 +2,36 @@
 
 #include "CommandRunner.h"
 #include "Errors.h"
+#include "Interrupt.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tessaly {
+
+namespace {
+
+// Far longer than any line set-up records, and small enough to read whole.
+constexpr std::size_t MAX_COMMAND_FILE = 64 * 1024;
+
+struct ClosedAtEnd {
+    int fd;
+    ~ClosedAtEnd() { close(fd); }
+};
+
+} // namespace
 
 std::string readCommandLine(const std::string& fileName)
 {
-    std::ifstream in(fileName);
-    std::string line;
-    std::getline(in, line);
+    requireRegularOrMissing(fileName);
+    std::string line = readRegularFile(fileName, MAX_COMMAND_FILE).value_or("");
+    line = line.substr(0, line.find('\n'));
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     if (line.empty())
@@ -29,8 +47,66 @@ void requireStartable(const std::string& commandLine, const std::string& program
                                  "; run tessaly-setup in this folder again");
 }
 
+std::string irregularKind(const std::string& name)
+{
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0 || S_ISREG(info.st_mode))
+        return "";
+    if (S_ISDIR(info.st_mode))
+        return "a folder";
+    if (S_ISFIFO(info.st_mode))
+        return "a pipe";
+    if (S_ISSOCK(info.st_mode))
+        return "a socket";
+    return "a device";
+}
+
+void requireRegularOrMissing(const std::string& name)
+{
+    const std::string kind = irregularKind(name);
+    if (!kind.empty())
+        throw WorkingFolderError(name + " in the working folder is " + kind + ", not a regular file");
+}
+
+void removeLink(const std::string& name)
+{
+    struct stat info {};
+    if (lstat(name.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && unlink(name.c_str()) != 0)
+        throw WorkingFolderError("cannot remove the link " + name + " from the working folder: " +
+                                 std::strerror(errno));
+}
+
+std::optional<std::string> readRegularFile(const std::string& name, std::size_t limit)
+{
+    if (!irregularKind(name).empty())
+        return std::nullopt;
+    // Not blocking also when a pipe took the file's place since the check.
+    const ClosedAtEnd file{open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat info {};
+    if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::string text(std::min(static_cast<std::size_t>(info.st_size), limit) + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+        const ssize_t got = read(file.fd, &text[filled], text.size() - filled);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno != EINTR)
+                return std::nullopt;
+            stopIfInterrupted(("while reading " + name).c_str());
+            continue;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    text.resize(filled);
+    return text;
+}
+
 void writeWholeFile(const std::string& fileName, const std::string& text)
 {
+    removeLink(fileName);
+    requireRegularOrMissing(fileName);
     std::ofstream out(fileName, std::ios::trunc);
     out << text;
     out.close();

@@ -1,20 +1,42 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace tessaly {
 
 // The first line of a command file that set-up wrote (without its line
 // end). Throws WorkingFolderError, which says to run tessaly-setup, when
-// the file is missing or its first line is empty.
+// the file is missing or its first line is empty, and when it is no
+// regular file.
 std::string readCommandLine(const std::string& fileName);
 
 // Throws WorkingFolderError, which says to run tessaly-setup again, when
 // the command line that `locationFile` holds for `program` cannot be started.
 void requireStartable(const std::string& commandLine, const std::string& program, const std::string& locationFile);
 
-// Creates or empties the file and writes `text`; throws WorkingFolderError
-// naming the file when that fails.
+// What stands under `name`, links followed, when it is there but is no
+// regular file: "a folder", "a pipe", "a socket" or "a device". Empty for a
+// regular file and for nothing at all. Opening a pipe or a device would
+// block or never end, so only regular files are opened.
+std::string irregularKind(const std::string& name);
+
+// Throws WorkingFolderError when `name` is there but is no regular file.
+void requireRegularOrMissing(const std::string& name);
+
+// Removes `name` when it is a symbolic link, so that the file made under
+// that name next is a regular file of the working folder and nothing is
+// written through the link.
+void removeLink(const std::string& name);
+
+// Up to `limit` + 1 bytes of a regular file (so that a longer file shows
+// as longer than `limit`), read without ever blocking. Empty when there is
+// no regular file of that name.
+std::optional<std::string> readRegularFile(const std::string& name, std::size_t limit);
+
+// Creates or empties the file, a link by that name replaced, and writes
+// `text`; throws WorkingFolderError naming the file when that fails.
 void writeWholeFile(const std::string& fileName, const std::string& text);
 
 } // namespace tessaly

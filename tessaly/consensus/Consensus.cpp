@@ -3,10 +3,10 @@
 #include "CommandRunner.h"
 #include "Errors.h"
 #include "Interrupt.h"
+#include "WorkingFiles.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -15,8 +15,6 @@
 #include <unistd.h>
 
 namespace tessaly {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -104,11 +102,19 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
 
 void appendWhole(const std::string& fileName, const std::string& text)
 {
-    int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
+    requireRegularOrMissing(fileName);
+    // Not blocking also when a pipe took the file's place since the check.
+    int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        stopIfInterrupted(("while opening " + fileName).c_str());
         throw WorkingFolderError("cannot open " + fileName + " to append to it: " + std::strerror(errno));
+    }
     struct stat before {};
     fstat(fd, &before);
+    if (!S_ISREG(before.st_mode)) {
+        close(fd);
+        throw WorkingFolderError("cannot append to " + fileName + ": it is no regular file");
+    }
     // A last line without its line end (an edited file) gets one first, so
     // that the new text starts a line of its own.
     std::string whole = text;
@@ -141,14 +147,15 @@ void appendConsensus(const std::string& consenseCommand, const std::string& outt
 
     const std::string failed = "data set " + std::to_string(dataSetNumber) + ": ";
     const std::string statusNote = " (consense ended with status " + std::to_string(status) + ")";
-    // Anything but a plain file (a folder, a pipe that would block the
-    // open) holds no tree.
-    std::error_code error;
-    std::ifstream outtree;
-    if (fs::is_regular_file("outtree", error))
-        outtree.open("outtree");
-    if (!outtree.is_open())
+    // Anything but a regular file (a folder, a pipe that would block the
+    // open) holds no tree; a text beyond the bound is no tree of consense.
+    const std::optional<std::string> text = readRegularFile("outtree", MAX_TREE_TEXT);
+    if (!text)
         throw OutsideProgramError(failed + "consense left no tree in outtree" + statusNote);
+    if (text->size() > MAX_TREE_TEXT)
+        throw OutsideProgramError(failed + "the text consense left in outtree is longer than " +
+                                  std::to_string(MAX_TREE_TEXT) + " bytes, more than any consensus tree" + statusNote);
+    std::istringstream outtree(*text);
 
     std::ostringstream line;
     std::vector<int> labels;

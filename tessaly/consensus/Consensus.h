@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <stdexcept>
@@ -13,6 +14,10 @@ class TreeTextError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The most text of consense's outtree that is read. A consensus tree of
+// the largest data set accepted (477 taxa) takes some 20 KB.
+constexpr std::size_t MAX_TREE_TEXT = 1024 * 1024;
+
 // Copies one tree from `in` to `out` up to (not including) its ";", with
 // every taxon number k replaced by sequenceName[k] and every branch length
 // (":" with digits and points) and every blank and line break dropped. A
@@ -24,12 +29,14 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
 
 // Appends `text` to the file with a single write, creating the file when
 // absent, so that an interrupted run leaves only whole lines behind. A file
-// whose last line has no line end gets one before the text.
+// whose last line has no line end gets one before the text. Anything but a
+// regular file is refused, without blocking on it.
 void appendWhole(const std::string& fileName, const std::string& text);
 
 // Runs consense on "intree" and appends its tree, relabelled, as one line
 // to the consensus file. Throws OutsideProgramError naming the data set
-// when consense leaves no whole tree of all the data set's taxa, and
+// when consense leaves no whole tree of all the data set's taxa (or more
+// text than MAX_TREE_TEXT), and
 // Interrupted when a signal came while consense ran; then it appends nothing.
 void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
                      const std::vector<std::string>& sequenceName, int dataSetNumber);

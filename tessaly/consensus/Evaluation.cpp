@@ -1,6 +1,7 @@
 #include "Evaluation.h"
 
 #include "CommandRunner.h"
+#include "Consensus.h"
 #include "Console.h"
 #include "Errors.h"
 #include "Interrupt.h"
@@ -13,6 +14,8 @@
 #include <sstream>
 #include <utility>
 
+#include <unistd.h>
+
 namespace tessaly {
 
 namespace fs = std::filesystem;
@@ -23,6 +26,18 @@ void copyOrThrow(const std::string& from, const std::string& to)
 {
     if (runCommand("copy " + from + " " + to) != 0)
         throw WorkingFolderError("cannot copy " + from + " to " + to + " in the working folder");
+}
+
+// The trees of the consensus file: every line that holds text is one.
+std::size_t countLinesWithText(const std::string& fileName)
+{
+    std::ifstream in(fileName);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
+            ++lines;
+    }
+    return lines;
 }
 
 } // namespace
@@ -80,42 +95,125 @@ std::string treedistAnswers(const std::string& resultsName)
     return "f\n" + resultsName + "\nd\n2\nl\ns\ny\n";
 }
 
+TreeCount countTrees(const std::string& text)
+{
+    TreeCount count;
+    bool inTree = false;
+    for (char c : text) {
+        if (c == ';') {
+            ++count.ended;
+            inTree = false;
+        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            inTree = true;
+        }
+    }
+    count.unended = inTree;
+    return count;
+}
+
+void requireOneReferenceTree(const std::string& reference, const std::string& dataFileName)
+{
+    const std::string file = "the reference tree file " + reference;
+    if (!fs::exists(reference))
+        throw WorkingFolderError(file + " that " + dataFileName + " selects is missing in the working folder");
+    requireRegularOrMissing(reference);
+    const std::optional<std::string> text = readRegularFile(reference, MAX_TREE_TEXT);
+    if (!text)
+        throw WorkingFolderError(file + " cannot be read");
+    if (text->size() > MAX_TREE_TEXT)
+        throw WorkingFolderError(file + " is longer than " + std::to_string(MAX_TREE_TEXT) + " bytes, more than any tree "
+                                 "of the taxa a data file can hold");
+    const TreeCount count = countTrees(*text);
+    const std::size_t trees = count.ended + (count.unended ? 1 : 0);
+    if (trees == 0)
+        throw WorkingFolderError(file + " holds no tree");
+    if (count.ended == 0)
+        throw WorkingFolderError(file + " holds a tree without its closing \";\"");
+    if (trees > 1)
+        throw WorkingFolderError(file + " holds " + std::to_string(trees) + " trees; it must hold exactly one");
+}
+
+void prepareWorkingFolder(const std::string& dataFileName)
+{
+    const std::string consensusFile = "outtree_" + dataFileName;
+    const long maxName = pathconf(".", _PC_NAME_MAX);
+    if (maxName > 0 && consensusFile.size() > static_cast<std::size_t>(maxName))
+        throw WorkingFolderError("the data file name has " + std::to_string(dataFileName.size()) +
+                                 " characters, but the files named after it (outtree_, RESULTS_ or Average_ and the "
+                                 "name) can have at most " + std::to_string(maxName) + ", so the name at most " +
+                                 std::to_string(maxName - 8));
+    // The files the run makes for itself: a link there is removed, so that
+    // nothing is written through it; anything else but a regular file is
+    // refused. The files it reads or appends to may be links.
+    const std::string ownFiles[] = {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt", TREEDIST_RESULTS,
+                                    "RESULTS_" + dataFileName, "Average_" + dataFileName};
+    std::error_code error;
+    for (const std::string& name : ownFiles) {
+        if (!fs::is_symlink(fs::symlink_status(name, error)))
+            requireRegularOrMissing(name);
+    }
+    requireRegularOrMissing(consensusFile);
+    requireRegularOrMissing("treedistLocation.txt");
+    requireOneReferenceTree(chooseReferenceTree(dataFileName), dataFileName);
+    for (const std::string& name : ownFiles)
+        removeLink(name);
+}
+
 void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
                        std::istream& in, std::ostream& out)
 {
     if (!fs::exists(outtreeName))
         throw WorkingFolderError("there are no consensus trees to evaluate: " + outtreeName + " is missing");
+    const std::size_t trees = countLinesWithText(outtreeName);
     copyOrThrow(outtreeName, "intree");
     const std::string reference = chooseReferenceTree(dataFileName);
-    if (!fs::exists(reference))
-        throw WorkingFolderError("the reference tree file " + reference + " that " + dataFileName +
-                                 " selects is missing in the working folder");
+    requireOneReferenceTree(reference, dataFileName);
     copyOrThrow(reference, "intree2");
 
     const std::string resultsName = "RESULTS_" + dataFileName;
     const std::string treedistCommand = readCommandLine("treedistLocation.txt");
     // treedist asks before it replaces a file, which would put the answers
-    // out of step: the results must come from this run alone. Its first
-    // answer is the one to the question about an existing "outfile".
-    runCommand("del " + resultsName);
-    if (fs::exists(resultsName))
-        throw WorkingFolderError("the earlier results file " + resultsName + " cannot be removed (it is a folder), so "
-                                 "treedist could not write this run's distances");
-    if (!std::ifstream("outfile"))
+    // out of step, and it cuts long file names: it writes under a short
+    // name of our own, moved to resultsName afterwards. The results must
+    // come from this run alone. Its first answer is the one to the
+    // question about an existing "outfile".
+    for (const std::string& results : {resultsName, std::string(TREEDIST_RESULTS)}) {
+        runCommand("del " + results);
+        if (fs::exists(results))
+            throw WorkingFolderError("the earlier results file " + results + " cannot be removed (it is a folder), "
+                                     "so treedist could not write this run's distances");
+    }
+    removeLink("outfile");
+    if (!fs::exists("outfile"))
         writeWholeFile("outfile", "");
     runCommand("del treedistanswers.txt");
-    writeWholeFile("treedistanswers.txt", treedistAnswers(resultsName));
+    writeWholeFile("treedistanswers.txt", treedistAnswers(TREEDIST_RESULTS));
     requireStartable(treedistCommand, "treedist", "treedistLocation.txt");
     const int status = runCommand(treedistCommand);
     runCommand("del treedistanswers.txt");
     stopIfInterrupted("while treedist ran");
 
-    std::ifstream results(resultsName);
-    const std::vector<long long> distances = readTreedistResults(results);
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(TREEDIST_RESULTS, error))) {
+        fs::rename(TREEDIST_RESULTS, resultsName, error);
+        if (error)
+            throw WorkingFolderError(std::string("cannot move treedist's results from ") + TREEDIST_RESULTS + " to " +
+                                     resultsName + ": " + error.message());
+    }
+    std::vector<long long> distances;
+    if (irregularKind(resultsName).empty()) {
+        std::ifstream results(resultsName);
+        distances = readTreedistResults(results);
+    }
+    const std::string statusNote = " (it ended with status " + std::to_string(status) + "), so no report was written";
     if (distances.empty())
-        throw OutsideProgramError("treedist wrote no distances to " + resultsName + " (it ended with status " +
-                                  std::to_string(status) + "), so no report was written; the consensus trees and " +
-                                  reference + " must hold the same taxon names, each shorter than 20 characters");
+        throw OutsideProgramError("treedist wrote no distances to " + resultsName + statusNote +
+                                  "; the consensus trees and " + reference +
+                                  " must hold the same taxon names, each shorter than 20 characters");
+    if (distances.size() != trees)
+        throw OutsideProgramError("treedist wrote distances for " + std::to_string(distances.size()) + " of the " +
+                                  std::to_string(trees) + " consensus trees of " + outtreeName + " to " + resultsName +
+                                  statusNote);
 
     const std::string reportName = "Average_" + dataFileName;
     writeWholeFile(reportName, formatReport(distances));

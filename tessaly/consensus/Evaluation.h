@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -27,9 +28,34 @@ std::string formatReport(const std::vector<long long>& distances);
 // symmetric difference, first tree file against the second.
 std::string treedistAnswers(const std::string& resultsName);
 
+// The name under which treedist writes its results: short, since treedist
+// cuts long names; they are then moved to "RESULTS_" + the data file name.
+constexpr const char* TREEDIST_RESULTS = "treedistresults.txt";
+
+// How a tree file's text divides into trees: how many end with ";", and
+// whether text that is not blank follows the last ";".
+struct TreeCount {
+    std::size_t ended = 0;
+    bool unended = false;
+};
+TreeCount countTrees(const std::string& text);
+
+// Throws WorkingFolderError unless the reference tree file is a regular
+// file that holds exactly one tree.
+void requireOneReferenceTree(const std::string& reference, const std::string& dataFileName);
+
+// Run before the first data set, so that nothing is worked on in vain:
+// refuses a data file name too long for the names made from it, anything
+// but a regular file under the names of the files the run opens, and a
+// reference tree file that is not exactly one tree; then removes the links
+// among the files the run makes for itself (scratch files, the results and
+// the report), so that nothing is written through them.
+void prepareWorkingFolder(const std::string& dataFileName);
+
 // Compares the run's consensus trees with the reference tree through
 // treedist and writes the report "Average_" + name; then tells the user and
-// waits for two keys. `dataFileName` is the data file's last path component.
+// waits for two keys. Throws OutsideProgramError, and leaves an earlier
+// report as it was, unless treedist gives one distance per consensus tree. `dataFileName` is the data file's last path component.
 void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
                        std::istream& in, std::ostream& out);
 

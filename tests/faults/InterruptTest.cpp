@@ -19,9 +19,34 @@ struct Signal {
 };
 const Signal SIGNALS[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}};
 
-bool processExists(pid_t pid) { return kill(pid, 0) == 0; }
+// A process that has ended and is not yet reaped (a zombie) counts as gone.
+bool processRuns(pid_t pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const auto state = stat.rfind(") ");
+    return state != std::string::npos && stat.compare(state + 2, 1, "Z") != 0;
+}
 
-TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalIsHandedOnAndItsResultIsNotUsed)
+// Ways an outside program can sleep where it would work; each says the
+// process id of the sleeper into PIDFILE.
+const struct {
+    std::string what;
+    std::string body;
+} SLEEPERS[] = {
+    {"itself", "echo $$ > PIDFILE.part; mv PIDFILE.part PIDFILE\nexec sleep 60\n"},
+    // A child started in the background ignores SIGINT.
+    {"in a child of a wrapper", "sleep 60 &\necho $! > PIDFILE.part; mv PIDFILE.part PIDFILE\nwait\n"},
+    {"ignoring the signal", "trap '' INT TERM\necho $$ > PIDFILE.part; mv PIDFILE.part PIDFILE\nexec sleep 60\n"},
+};
+
+std::string replaced(std::string text, const std::string& mark, const std::string& by)
+{
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + by.size()))
+        text.replace(at, mark.size(), by);
+    return text;
+}
+
+TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalReachesAllItStartedAndItsResultIsNotUsed)
 {
     const struct {
         std::string program;
@@ -32,30 +57,31 @@ TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalIsHandedOnAndItsResultIsNotUs
         {"treedist", "while treedist ran", 3},
     };
     for (const auto& c : cases) {
-        for (const Signal& signal : SIGNALS) {
-            SCOPED_TRACE(c.program + " " + signal.name);
-            FaultFolder folder;
-            // The stand-in says its process id and sleeps where the program would work.
-            const fs::path pidFile = folder.fakes() / "sleeper.pid";
-            const std::string sleeper = "echo $$ > '" + pidFile.string() + ".part'; mv '" + pidFile.string() +
-                                        ".part' '" + pidFile.string() + "'\nexec sleep 60\n";
-            if (c.program == "consense")
-                folder.fakeConsense(sleeper);
-            else
-                folder.fakeTreedist(sleeper);
-            const auto before = folderContents(folder.path());
+        for (const auto& sleeper : SLEEPERS) {
+            for (const Signal& signal : SIGNALS) {
+                SCOPED_TRACE(c.program + " sleeping " + sleeper.what + ", " + signal.name);
+                FaultFolder folder;
+                const fs::path pidFile = folder.fakes() / "sleeper.pid";
+                const std::string body = replaced(sleeper.body, "PIDFILE", "'" + pidFile.string() + "'");
+                if (c.program == "consense")
+                    folder.fakeConsense(body);
+                else
+                    folder.fakeTreedist(body);
+                const auto before = folderContents(folder.path());
 
-            auto run = folder.start();
-            ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << c.program << " did not start";
-            const pid_t program = std::stoi(readFile(pidFile));
-            const ProgramResult result = run->stop(signal.number, REACH_LIMIT);
-            if (result.timedOut)
-                kill(program, SIGKILL);
+                auto run = folder.start();
+                ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << c.program << " did not start";
+                const pid_t program = std::stoi(readFile(pidFile));
+                const ProgramResult result = run->stop(signal.number, REACH_LIMIT);
+                const bool ended = waitUntil([&] { return !processRuns(program); }, std::chrono::seconds(5));
+                if (!ended)
+                    kill(program, SIGKILL);
 
-            expectStopped(result, 128 + signal.number, "tessaly: interrupted by " + signal.name + " " + c.message,
-                          before, folder.path());
-            EXPECT_FALSE(processExists(program)) << c.program << " was left running";
-            EXPECT_EQ(newConsensusLines(folder.path()).size(), c.linesAdded);
+                expectStopped(result, 128 + signal.number, "tessaly: interrupted by " + signal.name + " " + c.message,
+                              before, folder.path());
+                EXPECT_TRUE(ended) << c.program << " was left running";
+                EXPECT_EQ(newConsensusLines(folder.path()).size(), c.linesAdded);
+            }
         }
     }
 }

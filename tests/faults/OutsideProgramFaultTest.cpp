@@ -45,6 +45,9 @@ TEST(ConsenseFaults, TheDataSetIsNamedNothingIsAppendedForItAndTheRunStops)
          "the tree consense left in outtree leaves a parenthesis open"},
         {"leaves a folder named outtree", "mkdir outtree\n", "consense left no tree in outtree"},
         {"leaves a pipe named outtree", "mkfifo outtree\n", "consense left no tree in outtree"},
+        {"writes a tree behind a megabyte of blanks",
+         "head -c 1100000 /dev/zero | tr '\\000' ' ' > outtree; echo '(0,(1,2),(3,4));' >> outtree\n",
+         "the text consense left in outtree is longer than 1048576 bytes, more than any consensus tree"},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE("consense " + fault.what);
@@ -70,6 +73,15 @@ TEST(TreedistFaults, NoReportIsMadeFromMissingDistancesAndTheConsensusLinesStay)
          "treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 137)"},
         {"writes only a short record", "read answer; read results; printf '1 4' > \"$results\"\n",
          "treedist wrote no distances to " + RESULTS_FILE},
+        {"writes one distance for the five trees", "read answer; read results; echo '1 6 0' > \"$results\"\n",
+         "treedist wrote distances for 1 of the 5 consensus trees of " + CONSENSUS_FILE + " to " + RESULTS_FILE +
+             " (it ended with status 0), so no report was written"},
+        {"writes one pair and its mirror", "read answer; read results; printf '1 6 0\\n6 1 0\\n' > \"$results\"\n",
+         "treedist wrote distances for 1 of the 5 consensus trees"},
+        {"stops on a full disk after two records",
+         "read answer; read results; printf '1 6 0\\n2 6 2\\n3 6' > \"$results\"; exit 1\n",
+         "treedist wrote distances for 2 of the 5 consensus trees of " + CONSENSUS_FILE + " to " + RESULTS_FILE +
+             " (it ended with status 1)"},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE("treedist " + fault.what);
@@ -83,15 +95,16 @@ TEST(TreedistFaults, NoReportIsMadeFromMissingDistancesAndTheConsensusLinesStay)
     }
 }
 
-TEST(TreedistFaults, AShortLastRecordIsLeftOutOfTheReport)
+TEST(TreedistFaults, AShortRecordAfterEveryTreesDistanceIsLeftOutOfTheReport)
 {
     FaultFolder folder;
-    folder.fakeTreedist("read answer; read results; printf '1 6 0\\n2 6 2\\n3 6' > \"$results\"\n");
+    folder.fakeTreedist("read answer; read results; printf '1 6 0\\n2 6 2\\n3 6 0\\n4 6 2\\n5 6 0\\n6 1' > "
+                        "\"$results\"\n");
 
     const ProgramResult result = folder.run();
 
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(readFile(folder / REPORT_FILE), "1 zeros = 50%\n\t\taverage distance of 1\n");
+    EXPECT_EQ(readFile(folder / REPORT_FILE), "3 zeros = 60%\n\t\taverage distance of 0.8\n");
 }
 
 TEST(TreedistFaults, AReferenceTreeOfOtherTaxaFailsTheRealTreedistAndIsReported)

@@ -1,10 +1,14 @@
-// Drives tessaly in working folders where a file it writes cannot be
-// written, or a file set-up leaves is missing or wrong.
+// Drives tessaly in working folders where a file it opens is no regular
+// file or a link, a file set-up leaves or the reference tree is missing or
+// wrong, or the data file's name is long.
 #include "FaultSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace tessaly::test {
 namespace {
@@ -17,6 +21,12 @@ void folderInPlaceOf(const fs::path& file)
     writeFile(file / "kept", "a file in the folder\n");
 }
 
+void pipeInPlaceOf(const fs::path& file)
+{
+    fs::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0644), 0) << file;
+}
+
 // A full disk in place of a file.
 void fullDiskInPlaceOf(const fs::path& file)
 {
@@ -24,60 +34,97 @@ void fullDiskInPlaceOf(const fs::path& file)
     fs::create_symlink("/dev/full", file);
 }
 
-struct Unwritable {
-    std::string what;
-    std::function<void(const FaultFolder&)> prepare;
-    std::string message;     // the start of the error line
-    std::size_t linesAdded;  // to the consensus file, when it is one
+struct NotRegular {
+    std::string file;
+    std::function<void(const fs::path&)> prepare;
+    std::string kind;  // as the message names it
 };
 
-TEST(UnwritableFiles, TheFileIsNamedAndTheRunStopsWithNothingLost)
+TEST(FilesThatAreNotRegular, AreRefusedBeforeAnyDataSetIsWorkedOnAndLeftAlone)
 {
-    // Root may write everywhere, so files are made unwritable by a full
-    // disk or a folder in their place.
-    const Unwritable cases[] = {
-        {"consensus file on a full disk", [](const FaultFolder& f) { fullDiskInPlaceOf(f / CONSENSUS_FILE); },
-         "tessaly: cannot append to " + CONSENSUS_FILE + ": No space left on device", 0},
-        {"folder in place of the consensus file", [](const FaultFolder& f) { folderInPlaceOf(f / CONSENSUS_FILE); },
-         "tessaly: cannot open " + CONSENSUS_FILE + " to append to it: Is a directory", 0},
-        {"trees file on a full disk", [](const FaultFolder& f) { fullDiskInPlaceOf(f / "intree"); },
-         "tessaly: cannot write the trees of data set 1 to intree", 0},
-        {"folder in place of the trees file", [](const FaultFolder& f) { folderInPlaceOf(f / "intree"); },
-         "tessaly: cannot write the trees of data set 1 to intree", 0},
-        {"report on a full disk", [](const FaultFolder& f) { fullDiskInPlaceOf(f / REPORT_FILE); },
-         "tessaly: cannot write " + REPORT_FILE + ": No space left on device", 3},
-        {"folder in place of the report", [](const FaultFolder& f) { folderInPlaceOf(f / REPORT_FILE); },
-         "tessaly: cannot write " + REPORT_FILE + ": Is a directory", 3},
-        {"folder in place of the results file", [](const FaultFolder& f) { folderInPlaceOf(f / RESULTS_FILE); },
-         "tessaly: the earlier results file " + RESULTS_FILE + " cannot be removed (it is a folder)", 3},
-        {"empty folder in place of the results file",
-         [](const FaultFolder& f) { fs::create_directory(f / RESULTS_FILE); },
-         "tessaly: the earlier results file " + RESULTS_FILE + " cannot be removed (it is a folder)", 3},
-        {"folder in place of the reference tree's copy", [](const FaultFolder& f) { folderInPlaceOf(f / "intree2"); },
-         "tessaly: cannot copy " + REFERENCE_FILE + " to intree2 in the working folder", 3},
+    const NotRegular cases[] = {
+        {CONSENSUS_FILE, pipeInPlaceOf, "a pipe"},
+        {CONSENSUS_FILE, folderInPlaceOf, "a folder"},
+        {CONSENSUS_FILE, fullDiskInPlaceOf, "a device"},
+        {"intree", pipeInPlaceOf, "a pipe"},
+        {"intree", folderInPlaceOf, "a folder"},
+        {"intree2", folderInPlaceOf, "a folder"},
+        {"outtree", pipeInPlaceOf, "a pipe"},
+        {"outfile", pipeInPlaceOf, "a pipe"},
+        {"treedistanswers.txt", pipeInPlaceOf, "a pipe"},
+        {REPORT_FILE, pipeInPlaceOf, "a pipe"},
+        {REPORT_FILE, folderInPlaceOf, "a folder"},
+        {RESULTS_FILE, folderInPlaceOf, "a folder"},
+        {RESULTS_FILE, [](const fs::path& file) { fs::create_directory(file); }, "a folder"},
+        {REFERENCE_FILE, pipeInPlaceOf, "a pipe"},
+        {"treedistLocation.txt", pipeInPlaceOf, "a pipe"},
+        {"consenseLocation.txt", pipeInPlaceOf, "a pipe"},
     };
-    for (const Unwritable& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const NotRegular& c : cases) {
+        SCOPED_TRACE(c.kind + " named " + c.file);
         FaultFolder folder;
-        c.prepare(folder);
+        c.prepare(folder / c.file);
 
-        expectRefused(folder, c.message);
+        const auto before = folderContents(folder.path());
 
+        const ProgramResult result =
+            expectRefused(folder, "tessaly: " + c.file + " in the working folder is " + c.kind + ", not a regular file");
+
+        EXPECT_EQ(result.out.find("(y or n)"), std::string::npos) << result.out;
+        EXPECT_EQ(folderContents(folder.path())[c.file], before.at(c.file));
         if (fs::is_regular_file(fs::symlink_status(folder / CONSENSUS_FILE))) {
-            EXPECT_EQ(newConsensusLines(folder.path()).size(), c.linesAdded);
+            EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
         }
     }
 }
 
-TEST(UnwritableFiles, AConsensusFileOnAFullDiskIsLeftALink)
+TEST(FilesThatAreNotRegular, APipeInPlaceOfConsensesInputIsRefusedAtOnce)
 {
     FaultFolder folder;
-    fullDiskInPlaceOf(folder / CONSENSUS_FILE);
+    pipeInPlaceOf(folder / "yes.txt");
 
-    folder.run();
+    const ProgramResult result = expectRefused(
+        folder, "tessaly: consense cannot be started from the line in consenseLocation.txt: its standard input "
+                "yes.txt is a pipe, not a regular file; run tessaly-setup in this folder again");
 
-    EXPECT_TRUE(fs::is_symlink(folder / CONSENSUS_FILE));
-    EXPECT_EQ(fs::read_symlink(folder / CONSENSUS_FILE), "/dev/full");
+    EXPECT_EQ(result.out, "");
+}
+
+TEST(FilesThatAreNotRegular, APipeThatTakesTheConsensusFilesPlaceDuringTheRunIsRefusedWithoutWaiting)
+{
+    FaultFolder folder;
+    folder.fakeConsense("rm " + CONSENSUS_FILE + " && mkfifo " + CONSENSUS_FILE + " && exec " PHYLIP_DIR
+                        "/bin/consense\n");
+
+    expectRefused(folder, "tessaly: " + CONSENSUS_FILE + " in the working folder is a pipe, not a regular file");
+}
+
+TEST(LinksAmongTheRunsOwnFiles, AreReplacedByRegularFilesAndNothingIsWrittenThroughThem)
+{
+    const std::string names[] = {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt",
+                                 "treedistresults.txt", RESULTS_FILE, REPORT_FILE};
+    for (const std::string& name : names) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(name + (dangling ? ", a link that leads nowhere" : ", a link to a file"));
+            FaultFolder folder;
+            const fs::path outside = folder.fakes() / "outside";
+            if (!dangling)
+                writeFile(outside, "a file outside the working folder\n");
+            fs::remove(folder / name);
+            fs::create_symlink(outside, folder / name);
+
+            const ProgramResult result = folder.run();
+
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_FALSE(fs::is_symlink(folder / name));
+            if (dangling)
+                EXPECT_FALSE(fs::exists(outside));
+            else
+                EXPECT_EQ(readFile(outside), "a file outside the working folder\n");
+            EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder / REPORT_FILE)));
+        }
+    }
 }
 
 TEST(ConsensusFile, ALastLineWithoutItsLineEndKeepsItsTreeAndTheNewLinesStartOnTheirOwn)
@@ -134,10 +181,6 @@ TEST(SetupFiles, AMissingOrWrongFileSaysToRunSetupAgain)
          "tessaly: treedist cannot be started from the line in treedistLocation.txt: there is no program "
          "/nonexistent/treedist; run tessaly-setup in this folder again",
          true},
-        {"no reference tree", [](const FaultFolder& f) { fs::remove(f / REFERENCE_FILE); },
-         "tessaly: the reference tree file " + REFERENCE_FILE + " that " + DATA_FILE +
-             " selects is missing in the working folder",
-         true},
     };
     for (const SetupFault& c : cases) {
         SCOPED_TRACE(c.what);
@@ -149,6 +192,72 @@ TEST(SetupFiles, AMissingOrWrongFileSaysToRunSetupAgain)
         EXPECT_EQ(newConsensusLines(folder.path()).size(), c.startsWork ? 3u : 0u);
         EXPECT_EQ(result.out.find("Enter input data file name") != std::string::npos, c.startsWork);
     }
+}
+
+TEST(ReferenceTree, OneThatIsNotExactlyOneTreeIsRefusedBeforeTheFirstDataSet)
+{
+    const std::string tree = "((t0,t1),t2,(t3,t4));\n";
+    const struct {
+        std::string what;
+        std::optional<std::string> text;  // none: no file
+        std::string message;              // after "the reference tree file AA.tree "
+    } cases[] = {
+        {"no file", std::nullopt, "that " + DATA_FILE + " selects is missing in the working folder"},
+        {"an empty file", "", "holds no tree"},
+        {"only blanks", " \n\t\r\n", "holds no tree"},
+        {"two trees", tree + tree, "holds 2 trees; it must hold exactly one"},
+        {"a tree and the start of another", tree + "((t0,t2)", "holds 2 trees; it must hold exactly one"},
+        {"a tree without its ';'", "((t0,t1),t2,(t3,t4))\n", "holds a tree without its closing \";\""},
+        {"a tree behind a megabyte of blanks", std::string(1100000, ' ') + tree,
+         "is longer than 1048576 bytes, more than any tree of the taxa a data file can hold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultFolder folder;
+        if (c.text)
+            writeFile(folder / REFERENCE_FILE, *c.text);
+        else
+            fs::remove(folder / REFERENCE_FILE);
+
+        const ProgramResult result =
+            expectRefused(folder, "tessaly: the reference tree file " + REFERENCE_FILE + " " + c.message);
+
+        EXPECT_EQ(result.out.find("Working on tree"), std::string::npos) << result.out;
+        EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
+    }
+}
+
+TEST(LongDataFileNames, TreedistsResultsAreFoundUnderTheWholeName)
+{
+    for (const std::size_t length : {191u, 247u}) {
+        SCOPED_TRACE(length);
+        FaultFolder folder;
+        const std::string name = "xA_" + std::string(length - 3, 'n');
+        fs::rename(folder / DATA_FILE, folder / name);
+
+        const ProgramResult result = folder.run(name + "\nn\n10\n\n\n");
+
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(linesOf(readFile(folder / ("outtree_" + name))).size(), 3u);
+        EXPECT_FALSE(readFile(folder / ("RESULTS_" + name)).empty());
+        EXPECT_EQ(countOf(readFile(folder / ("Average_" + name)), " zeros = "), 1);
+        for (const auto& [file, content] : folderContents(folder.path()))
+            EXPECT_TRUE(file.rfind("RESULTS_", 0) != 0 || file == "RESULTS_" + name) << "left behind: " << file;
+    }
+}
+
+TEST(LongDataFileNames, ANameTooLongForTheFilesNamedAfterItIsRefusedBeforeTheWork)
+{
+    FaultFolder folder;
+    const std::string name = "xA_" + std::string(245, 'n');
+    fs::rename(folder / DATA_FILE, folder / name);
+
+    const ProgramResult result =
+        expectRefused(folder, "tessaly: the data file name has 248 characters, but the files named after it "
+                              "(outtree_, RESULTS_ or Average_ and the name) can have at most 255, so the name at "
+                              "most 247", name + "\nn\n10\n\n\n");
+
+    EXPECT_EQ(result.out.find("Working on tree"), std::string::npos) << result.out;
 }
 
 } // namespace

@@ -198,7 +198,8 @@ std::map<std::string, std::string> folderContents(const fs::path& folder)
 {
     std::map<std::string, std::string> contents;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
+        // Lexically: a link must not be resolved to where it leads.
+        const std::string name = entry.path().lexically_relative(folder).string();
         // Reading a link to a device or a pipe would not end.
         if (entry.is_symlink())
             contents[name] = "(link to " + fs::read_symlink(entry.path()).string() + ")";
