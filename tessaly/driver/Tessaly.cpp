@@ -85,6 +85,7 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
     if (summary.dataSets == 0)
         err << "tessaly: warning: " << inputName << " holds no data set; only earlier consensus trees in "
             << outtreeName << " can be evaluated\n";
+    prepareWorkingFolder(dataFileName);
     data.close();
     data.open(inputName);
 
