@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -110,12 +111,12 @@ void BM_Puzzling(benchmark::State& state)
         std::ostringstream text;
         std::ostringstream console;
         tessaly::runPuzzling(quartets, settings, random, text, console, "in a benchmark");
-        trees = static_cast<std::size_t>(std::count(text.str().begin(), text.str().end(), '\n'));
+        const std::string written = text.str();
+        trees = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(trees));
-    state.counters["us_per_tree"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * trees) * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_tree"] = benchmark::Counter(static_cast<double>(state.iterations() * trees),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["threads"] = settings.threads;
 }
 BENCHMARK(BM_Puzzling)
@@ -134,9 +135,8 @@ void BM_StraightforwardPuzzling(benchmark::State& state)
         benchmark::DoNotOptimize(tessaly::reference::puzzlingRuns(searched, n, false, orderings, random));
     }
     state.SetItemsProcessed(state.iterations() * orderings);
-    state.counters["us_per_tree"] = benchmark::Counter(
-        static_cast<double>(state.iterations() * orderings) * 1e-6,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_tree"] = benchmark::Counter(static_cast<double>(state.iterations() * orderings),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StraightforwardPuzzling)->Args({12, 1000})->Args({40, 10})->Unit(benchmark::kMillisecond)->UseRealTime();
 

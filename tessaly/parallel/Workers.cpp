@@ -1,43 +1,84 @@
 #include "tessaly/parallel/Workers.h"
 
-#include <exception>
-#include <mutex>
 #include <system_error>
-#include <thread>
-#include <vector>
 
 namespace tessaly {
 
-void runWorkers(int count, const std::function<void(int)>& work)
+WorkerPool::WorkerPool(int size) : size_(size < 1 ? 1 : size)
 {
-    std::mutex guard;
-    std::exception_ptr failure;
-    auto share = [&](int index) {
-        try {
-            work(index);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(guard);
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-
-    std::vector<std::thread> threads;
-    int started = 1;  // share 0 is the calling thread's own
     try {
-        threads.reserve(static_cast<std::size_t>(count > 1 ? count - 1 : 0));
-        for (; started < count; ++started)
-            threads.emplace_back(share, started);
+        threads_.reserve(static_cast<std::size_t>(size_ - 1));
+        for (int share = 1; share < size_; ++share)
+            threads_.emplace_back(&WorkerPool::serve, this, share);
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
-    share(0);
-    for (int index = started; index < count; ++index)
-        share(index);
-    for (std::thread& thread : threads)
+}
+
+WorkerPool::~WorkerPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_)
         thread.join();
-    if (failure)
-        std::rethrow_exception(failure);
+}
+
+void WorkerPool::runShare(int share)
+{
+    try {
+        (*work_)(share);
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_)
+            failure_ = std::current_exception();
+    }
+}
+
+void WorkerPool::serve(int share)
+{
+    unsigned long long seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+            if (stopping_)
+                return;
+            seen = round_;
+        }
+        runShare(share);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--pending_ == 0)
+            done_.notify_one();
+    }
+}
+
+void WorkerPool::run(const std::function<void(int)>& work)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = &work;
+        failure_ = nullptr;
+        pending_ = static_cast<int>(threads_.size());
+        ++round_;
+    }
+    wake_.notify_all();
+    runShare(0);
+    // The shares whose thread could not be made.
+    for (int share = static_cast<int>(threads_.size()) + 1; share < size_; ++share)
+        runShare(share);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return pending_ == 0; });
+    work_ = nullptr;
+    if (failure_)
+        std::rethrow_exception(failure_);
+}
+
+void runWorkers(int count, const std::function<void(int)>& work)
+{
+    WorkerPool(count).run(work);
 }
 
 } // namespace tessaly

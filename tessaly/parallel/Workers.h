@@ -1,14 +1,47 @@
 #pragma once
 
+#include <condition_variable>
+#include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tessaly {
 
-// Runs work(0), ..., work(count - 1) at the same time, each on a thread of
-// its own, and returns when all have ended. A thread that cannot be made
+// A fixed set of threads that run one task after another: run(work) calls
+// work(0), ..., work(size() - 1) at the same time, share 0 on the calling
+// thread, and returns when all have ended. A thread that cannot be made
 // (a process or memory limit) does not end the run: its share runs on the
 // calling thread instead, so the result is the same. The first exception a
-// share throws is thrown again here, once every share has ended.
+// share throws is thrown again by run, once every share has ended.
+class WorkerPool {
+public:
+    explicit WorkerPool(int size);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int size() const { return size_; }
+    void run(const std::function<void(int)>& work);
+
+private:
+    void serve(int share);
+    void runShare(int share);
+
+    int size_;
+    std::vector<std::thread> threads_;  // shares 1 .. threads_.size()
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(int)>* work_ = nullptr;
+    unsigned long long round_ = 0;
+    int pending_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+};
+
+// One task on `count` shares, with a pool made for it.
 void runWorkers(int count, const std::function<void(int)>& work);
 
 } // namespace tessaly

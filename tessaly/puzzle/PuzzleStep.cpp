@@ -1,5 +1,6 @@
 #include "tessaly/puzzle/PuzzleStep.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -63,14 +64,11 @@ __attribute__((always_inline)) inline void sumPairs(const PuzzleTree& tree, cons
         std::int64_t across = 0;
         for (int i = s.first[left]; i < s.end[left]; ++i) {
             const int ti = s.leafTaxon[static_cast<std::size_t>(i)];
-            const std::size_t triangleI = s.triangle[static_cast<std::size_t>(i)];
-            const std::size_t columnI = s.column[static_cast<std::size_t>(i)];
             std::int64_t rowTotal = 0;
             for (int j = s.first[right]; j < s.end[right]; ++j) {
-                const std::size_t offset = ti < s.leafTaxon[static_cast<std::size_t>(j)]
-                                               ? s.triangle[static_cast<std::size_t>(j)] + columnI
-                                               : triangleI + s.column[static_cast<std::size_t>(j)];
-                const unsigned char* row = rows + offset;
+                const int tj = s.leafTaxon[static_cast<std::size_t>(j)];
+                const unsigned char* row = rows + s.triangle[static_cast<std::size_t>(std::max(ti, tj))] +
+                                           s.column[static_cast<std::size_t>(std::min(ti, tj))];
                 std::int64_t count = 0;
                 for (int w = 0; w < WORDS; ++w) {
                     std::uint64_t word;
@@ -114,13 +112,20 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     // The bytes of the present taxa in the layout of a row, so that a row
     // and this mask match word for word on any byte order.
     unsigned char bytes[64] = {};
-    s.triangle.resize(leaves);
-    s.column.resize(leaves);
     for (std::size_t i = 0; i < leaves; ++i) {
         const std::size_t taxon = static_cast<std::size_t>(s.leafTaxon[i]);
         bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
-        s.triangle[i] = taxon * (taxon - 1) / 2 * rowBytes;
-        s.column[i] = taxon * rowBytes;
+    }
+    // Row offsets by taxon: the pair b < c is at triangle[c] + column[b].
+    const std::size_t n = static_cast<std::size_t>(table.taxa());
+    if (s.triangle.size() != n || s.rowBytes != rowBytes) {
+        s.triangle.resize(n);
+        s.column.resize(n);
+        s.rowBytes = rowBytes;
+        for (std::size_t taxon = 0; taxon < n; ++taxon) {
+            s.triangle[taxon] = taxon * (taxon - 1) / 2 * rowBytes;
+            s.column[taxon] = taxon * rowBytes;
+        }
     }
     s.present.resize(8);
     std::memcpy(s.present.data(), bytes, sizeof bytes);

@@ -10,12 +10,15 @@ namespace tessaly {
 
 // Working storage of the puzzling step, kept from step to step so that a
 // step allocates nothing once the tree has reached its size. One per thread.
-struct PuzzleScratch {
+// Aligned to a cache line of its own, so that threads do not slow each
+// other down by writing next to one another.
+struct alignas(64) PuzzleScratch {
     std::vector<int> postOrder;          // the nodes, children before parents
     std::vector<int> first, end;         // per node: its leaves' positions in text order
     std::vector<int> leafTaxon;          // per leaf position
-    std::vector<std::size_t> triangle;   // per leaf position: row offsets of its taxon
+    std::vector<std::size_t> triangle;   // per taxon: offsets of the table's rows
     std::vector<std::size_t> column;
+    std::size_t rowBytes = 0;            // the row size they were made for
     std::vector<std::int64_t> inside;    // per node: the pair counts within its subtree
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
     std::vector<std::int64_t> penalty;   // per node: the penalty of its edge

@@ -51,9 +51,12 @@ public:
     TreeWriter(const QuartetTable& table, const PuzzlingSettings& settings, GlibcRandom& random,
                std::ostream& trees, std::ostream& console, const std::string& where)
         : table_(table), settings_(settings), random_(random), trees_(trees), console_(console), where_(where),
-          workers_(std::max(1, settings.threads)), scratch_(static_cast<std::size_t>(workers_))
+          pool_(settings.threads), scratch_(static_cast<std::size_t>(pool_.size()))
     {
-        batchSize_ = static_cast<std::size_t>(workers_) * 32;
+        // Enough trees per batch that the threads' work outweighs the
+        // drawing and writing between batches; the smaller a tree, the more.
+        const std::size_t taxa = static_cast<std::size_t>(std::max(table.taxa(), 8));
+        batchSize_ = static_cast<std::size_t>(pool_.size()) * std::max<std::size_t>(64, 2000000 / (taxa * taxa * taxa));
     }
 
     void add(const int* order)
@@ -86,9 +89,9 @@ public:
 private:
     void build()
     {
-        const int workers = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(workers_), used_));
-        runWorkers(workers, [this, workers](int worker) {
-            for (std::size_t j = static_cast<std::size_t>(worker); j < used_; j += static_cast<std::size_t>(workers))
+        const std::size_t workers = static_cast<std::size_t>(pool_.size());
+        pool_.run([this, workers](int worker) {
+            for (std::size_t j = static_cast<std::size_t>(worker); j < used_; j += workers)
                 buildTree(batch_[j], table_, scratch_[static_cast<std::size_t>(worker)]);
         });
     }
@@ -99,7 +102,7 @@ private:
     std::ostream& trees_;
     std::ostream& console_;
     const std::string& where_;
-    int workers_;
+    WorkerPool pool_;
     std::vector<PuzzleScratch> scratch_;
     std::size_t batchSize_;
     std::vector<TreeJob> batch_;  // kept between batches, so that their storage is reused
