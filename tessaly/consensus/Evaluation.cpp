@@ -183,7 +183,6 @@ void evaluateConsensus(const std::string& dataFileName, const std::string& outtr
             throw WorkingFolderError("the earlier results file " + results + " cannot be removed (it is a folder), "
                                      "so treedist could not write this run's distances");
     }
-    removeLink("outfile");
     if (!fs::exists("outfile"))
         writeWholeFile("outfile", "");
     runCommand("del treedistanswers.txt");
