@@ -8,37 +8,24 @@ namespace tessaly {
 
 namespace {
 
-// The leaves of every subtree, as a range of leaf positions in text order,
-// and the nodes in post-order.
-void orderNodes(const PuzzleTree& tree, PuzzleScratch& s)
+// The leaves of every subtree, as a range of leaf positions in text order:
+// in post-order the leaves come in text order, and a node's range runs from
+// its first child's start to its second child's end.
+void rangeLeaves(const PuzzleTree& tree, PuzzleScratch& s)
 {
     const auto& nodes = tree.nodes();
-    const std::size_t count = nodes.size();
-    s.postOrder.clear();
-    s.first.resize(count);
-    s.end.resize(count);
+    s.first.resize(nodes.size());
+    s.end.resize(nodes.size());
     s.leafTaxon.clear();
-    s.stack.assign(1, PuzzleTree::ROOT);
-    // A node is pushed as its index when it is reached and as ~index to be
-    // taken once both of its children are done.
-    while (!s.stack.empty()) {
-        const int entry = s.stack.back();
-        s.stack.pop_back();
-        if (entry < 0) {
-            const int node = ~entry;
-            const PuzzleTree::Node& inner = nodes[static_cast<std::size_t>(node)];
-            s.first[static_cast<std::size_t>(node)] = s.first[static_cast<std::size_t>(inner.child[0])];
-            s.end[static_cast<std::size_t>(node)] = s.end[static_cast<std::size_t>(inner.child[1])];
-            s.postOrder.push_back(node);
-        } else if (tree.isLeaf(entry)) {
-            s.first[static_cast<std::size_t>(entry)] = static_cast<int>(s.leafTaxon.size());
-            s.leafTaxon.push_back(nodes[static_cast<std::size_t>(entry)].taxon);
-            s.end[static_cast<std::size_t>(entry)] = static_cast<int>(s.leafTaxon.size());
-            s.postOrder.push_back(entry);
+    for (int node : tree.postOrder()) {
+        const PuzzleTree::Node& at = nodes[static_cast<std::size_t>(node)];
+        if (at.taxon >= 0) {
+            s.first[static_cast<std::size_t>(node)] = static_cast<int>(s.leafTaxon.size());
+            s.leafTaxon.push_back(at.taxon);
+            s.end[static_cast<std::size_t>(node)] = static_cast<int>(s.leafTaxon.size());
         } else {
-            s.stack.push_back(~entry);
-            s.stack.push_back(nodes[static_cast<std::size_t>(entry)].child[1]);
-            s.stack.push_back(nodes[static_cast<std::size_t>(entry)].child[0]);
+            s.first[static_cast<std::size_t>(node)] = s.first[static_cast<std::size_t>(at.child[0])];
+            s.end[static_cast<std::size_t>(node)] = s.end[static_cast<std::size_t>(at.child[1])];
         }
     }
 }
@@ -53,7 +40,7 @@ __attribute__((always_inline)) inline void sumPairs(const PuzzleTree& tree, cons
     std::uint64_t present[WORDS];
     std::memcpy(present, s.present.data(), sizeof present);
     const auto& nodes = tree.nodes();
-    for (int node : s.postOrder) {
+    for (int node : tree.postOrder()) {
         const PuzzleTree::Node& at = nodes[static_cast<std::size_t>(node)];
         if (at.taxon >= 0) {
             s.inside[static_cast<std::size_t>(node)] = 0;
@@ -104,7 +91,7 @@ void sumPairsOfRows(const PuzzleTree& tree, const unsigned char* rows, int words
 
 void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
 {
-    orderNodes(tree, s);
+    rangeLeaves(tree, s);
     const std::size_t rowBytes = table.rowBytes();
     const int words = static_cast<int>((rowBytes + 7) / 8);
     const std::size_t leaves = s.leafTaxon.size();
@@ -145,7 +132,7 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     }
     s.pairSum[leaves] = running;
     s.penalty.resize(tree.nodes().size());
-    for (int node : s.postOrder) {
+    for (int node : tree.postOrder()) {
         const std::size_t v = static_cast<std::size_t>(node);
         s.penalty[v] = s.pairSum[static_cast<std::size_t>(s.end[v])] - s.pairSum[static_cast<std::size_t>(s.first[v])] -
                        2 * s.inside[v];
@@ -155,12 +142,13 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& s)
 {
     edgePenalties(tree, x, table, s);
+    // The edges are the post-order but for its last two nodes.
+    const std::vector<int>& order = tree.postOrder();
+    const std::size_t edges = order.size() - 2;
     std::int64_t least = std::numeric_limits<std::int64_t>::max();
     unsigned candidates = 0;
-    for (int node : s.postOrder) {
-        if (!tree.hasEdge(node))
-            continue;
-        const std::int64_t penalty = s.penalty[static_cast<std::size_t>(node)];
+    for (std::size_t e = 0; e < edges; ++e) {
+        const std::int64_t penalty = s.penalty[static_cast<std::size_t>(order[e])];
         if (penalty < least) {
             least = penalty;
             candidates = 1;
@@ -169,9 +157,9 @@ void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, Pu
         }
     }
     unsigned skip = static_cast<unsigned>(draw) % candidates;
-    for (int node : s.postOrder) {
-        if (tree.hasEdge(node) && s.penalty[static_cast<std::size_t>(node)] == least && skip-- == 0) {
-            tree.link(node, x);
+    for (std::size_t e = 0;; ++e) {
+        if (s.penalty[static_cast<std::size_t>(order[e])] == least && skip-- == 0) {
+            tree.link(order[e], x);
             return;
         }
     }

@@ -13,7 +13,6 @@ namespace tessaly {
 // Aligned to a cache line of its own, so that threads do not slow each
 // other down by writing next to one another.
 struct alignas(64) PuzzleScratch {
-    std::vector<int> postOrder;          // the nodes, children before parents
     std::vector<int> first, end;         // per node: its leaves' positions in text order
     std::vector<int> leafTaxon;          // per leaf position
     std::vector<std::size_t> triangle;   // per taxon: offsets of the table's rows
@@ -23,7 +22,6 @@ struct alignas(64) PuzzleScratch {
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
     std::vector<std::int64_t> penalty;   // per node: the penalty of its edge
     std::vector<std::uint64_t> present;  // the tree's taxa, one bit each
-    std::vector<int> stack;
 };
 
 // Computes into scratch.penalty, for every edge of the tree, the number of

@@ -1,10 +1,11 @@
 #include "tessaly/puzzle/PuzzleTree.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 PuzzleTree::PuzzleTree(const int* best)
 {
-    nodes_.reserve(16);
     addNode(-1, -1);
     const int first = addNode(ROOT, -1);
     const int second = addNode(ROOT, -1);
@@ -15,6 +16,7 @@ PuzzleTree::PuzzleTree(const int* best)
         for (int c = 0; c < 2; ++c)
             nodes_[static_cast<std::size_t>(cherry)].child[c] = addNode(cherry, best[2 * side + c]);
     }
+    postOrder_ = {3, 4, first, 5, 6, second, ROOT};
 }
 
 int PuzzleTree::addNode(int parent, int taxon)
@@ -36,6 +38,10 @@ void PuzzleTree::link(int node, int taxon)
     nodes_[static_cast<std::size_t>(inner)].child[0] = node;
     nodes_[static_cast<std::size_t>(inner)].child[1] = leaf;
     nodes_[static_cast<std::size_t>(node)].parent = inner;
+    // The new leaf and node follow the split node's subtree, which ends
+    // with the node itself.
+    const auto at = std::find(postOrder_.begin(), postOrder_.end(), node) + 1;
+    postOrder_.insert(at, {leaf, inner});
 }
 
 void PuzzleTree::appendNewick(int node, std::string& text) const

@@ -31,6 +31,11 @@ public:
     explicit PuzzleTree(const int* best);
 
     const std::vector<Node>& nodes() const { return nodes_; }
+
+    // The nodes in post-order, children before their parent and a first
+    // child's side before the second's; it ends with the root's second child
+    // and the root, so its other entries are the edges in edge order.
+    const std::vector<int>& postOrder() const { return postOrder_; }
     bool isLeaf(int node) const { return nodes_[static_cast<std::size_t>(node)].taxon >= 0; }
     int leafCount() const { return (static_cast<int>(nodes_.size()) + 2) / 2; }
 
@@ -62,6 +67,7 @@ private:
     void appendNewick(int node, std::string& text) const;
 
     std::vector<Node> nodes_;
+    std::vector<int> postOrder_;
 };
 
 } // namespace tessaly

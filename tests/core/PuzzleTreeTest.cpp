@@ -136,7 +136,7 @@ TEST(PuzzleStep, OnTheQuartetsOfAKnownTreeEveryInsertionLandsWhereTheTreeSays)
             const int x = order[static_cast<std::size_t>(p)];
             edgePenalties(tree, x, table, scratch);
             int zero = 0;
-            for (int node : scratch.postOrder)
+            for (int node : tree.postOrder())
                 zero += tree.hasEdge(node) && scratch.penalty[static_cast<std::size_t>(node)] == 0 ? 1 : 0;
             ASSERT_EQ(zero, 1) << "trial " << trial << ", taxon " << x;
             puzzleStep(tree, x, table, static_cast<int>(generator() % 1000), scratch);
@@ -164,7 +164,7 @@ TEST(PuzzleStep, PenaltyOfAnEdgeCountsTheQuartetsItContradicts)
     const PuzzleTree tree(START);
     edgePenalties(tree, 4, table, scratch);
     std::vector<std::int64_t> byEdge;
-    for (int node : scratch.postOrder)
+    for (int node : tree.postOrder())
         if (tree.hasEdge(node))
             byEdge.push_back(scratch.penalty[static_cast<std::size_t>(node)]);
     // {0,1,2,4}: 0 4 | 1 2 penalises the path 1-2: edges 1, 2, 3.
