@@ -162,6 +162,7 @@ void prepareWorkingFolder(const std::string& dataFileName)
 void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
                        std::istream& in, std::ostream& out)
 {
+    requireRegularOrMissing(outtreeName);
     if (!fs::exists(outtreeName))
         throw WorkingFolderError("there are no consensus trees to evaluate: " + outtreeName + " is missing");
     const std::size_t trees = countLinesWithText(outtreeName);

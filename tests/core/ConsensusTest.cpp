@@ -1,16 +1,10 @@
 #include "Consensus.h"
 
-#include "Errors.h"
-#include "TestSupport.h"
-
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace tessaly {
 namespace {
@@ -58,53 +52,6 @@ TEST(RelabelTree, RefusesTextThatIsNoWholeTreeOfTheDataSet)
     };
     for (const char* text : bad)
         EXPECT_THROW(relabel(text), TreeTextError) << text;
-}
-
-// A file size limit stands in for a full disk: the write takes what fits.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{bytes, saved_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, SIG_DFL);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-};
-
-TEST(AppendWhole, ALineTheDiskTakesOnlyInPartIsTakenOutAgain)
-{
-    const std::string earlier = "(a,b,(c,d));\n";
-    const struct {
-        rlim_t room;  // bytes the file may grow by
-        std::string problem;
-    } cases[] = {
-        {0, "File too large"},
-        {5, "the disk took only part of the line"},
-    };
-    for (const auto& c : cases) {
-        test::TempFolder folder;
-        const std::string file = (folder / "outtree_x").string();
-        test::writeFile(file, earlier);
-        try {
-            const FileSizeLimit limit(earlier.size() + c.room);
-            appendWhole(file, "(a,c,(b,d));\n");
-            ADD_FAILURE() << "the append did not fail";
-        } catch (const WorkingFolderError& error) {
-            EXPECT_EQ(error.what(), "cannot append to " + file + ": " + c.problem);
-        }
-        EXPECT_EQ(test::readFile(file), earlier);
-    }
 }
 
 } // namespace

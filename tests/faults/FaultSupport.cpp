@@ -74,12 +74,13 @@ ProgramResult FaultFolder::run(const std::string& answers, const Environment& en
 }
 
 std::unique_ptr<StartedProgram> FaultFolder::start(const std::string& answers, const Environment& environment,
-                                                   bool keepInputOpen) const
+                                                   bool keepInputOpen,
+                                                   std::optional<std::uintmax_t> fileSizeLimit) const
 {
     Environment settings{{"TESSALY_SEED", "1"}, {"TESSALY_THREADS", "1"}};
     settings.insert(settings.end(), environment.begin(), environment.end());
     return std::make_unique<StartedProgram>(TESSALY_BIN, std::vector<std::string>{}, answers, work_.path(),
-                                            settings, keepInputOpen);
+                                            settings, keepInputOpen, fileSizeLimit);
 }
 
 void expectEarlierFilesKept(const std::map<std::string, std::string>& before, const fs::path& folder,

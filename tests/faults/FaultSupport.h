@@ -50,7 +50,8 @@ public:
     // Runs tessaly in the folder, with a fixed seed and one thread.
     ProgramResult run(const std::string& answers = ANSWERS, const Environment& environment = {}) const;
     std::unique_ptr<StartedProgram> start(const std::string& answers = ANSWERS,
-                                          const Environment& environment = {}, bool keepInputOpen = false) const;
+                                          const Environment& environment = {}, bool keepInputOpen = false,
+                                          std::optional<std::uintmax_t> fileSizeLimit = std::nullopt) const;
 
 private:
     TempFolder work_;

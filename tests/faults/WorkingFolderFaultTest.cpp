@@ -127,6 +127,37 @@ TEST(LinksAmongTheRunsOwnFiles, AreReplacedByRegularFilesAndNothingIsWrittenThro
     }
 }
 
+TEST(FullDisks, TheFileThatCannotBeWrittenIsNamedAndNoPartOfALineIsLeft)
+{
+    // A file size limit stands in for a full disk; the earlier consensus
+    // file is long enough that consense's own files fit below it.
+    std::string longEarlier;
+    for (int copy = 0; copy < 500; ++copy)
+        longEarlier += EARLIER_CONSENSUS;
+    const struct {
+        std::string what;
+        std::string earlier;
+        std::uintmax_t limit;
+        std::string message;
+    } cases[] = {
+        {"the trees of data set 1", EARLIER_CONSENSUS, 500, "tessaly: cannot write the trees of data set 1 to intree"},
+        {"a consensus line", longEarlier, longEarlier.size(), "tessaly: cannot append to " + CONSENSUS_FILE + ": File too large"},
+        {"part of a consensus line", longEarlier, longEarlier.size() + 10,
+         "tessaly: cannot append to " + CONSENSUS_FILE + ": the disk took only part of the line"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultFolder folder;
+        writeFile(folder / CONSENSUS_FILE, c.earlier);
+        const auto before = folderContents(folder.path());
+
+        const ProgramResult result = folder.start(DATA_FILE + "\nn\n100\n\n\n", {}, false, c.limit)->wait();
+
+        expectStopped(result, 1, c.message, before, folder.path());
+        EXPECT_EQ(newConsensusLines(folder.path(), c.earlier).size(), 0u);
+    }
+}
+
 TEST(ConsensusFile, ALastLineWithoutItsLineEndKeepsItsTreeAndTheNewLinesStartOnTheirOwn)
 {
     FaultFolder folder;

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ TempFolder::~TempFolder()
 
 StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
                                const std::string& input, const fs::path& workDir,
-                               const Environment& environment, bool keepInputOpen)
+                               const Environment& environment, bool keepInputOpen,
+                               std::optional<std::uintmax_t> fileSizeLimit)
 {
     int pipeEnds[2] = {-1, -1};
     if (keepInputOpen) {
@@ -57,6 +59,12 @@ StartedProgram::StartedProgram(const std::string& program, const std::vector<std
         dup2(err, 2);
         for (const auto& [name, value] : environment)
             setenv(name.c_str(), value.c_str(), 1);
+        if (fileSizeLimit) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                _exit(127);
+        }
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));

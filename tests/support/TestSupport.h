@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,12 +48,14 @@ constexpr std::chrono::seconds PROGRAM_TIME_LIMIT{300};
 // variables set. Its standard input is `input`; with keepInputOpen the input
 // is a pipe that stays open after `input` until the program has ended (a
 // user who does not answer). Its standard output and error go to files.
+// With a file size limit, no file it writes can grow beyond that many bytes
+// (SIGXFSZ ignored): a write that passes it fails as on a full disk.
 // A program still running when the object goes is killed.
 class StartedProgram {
 public:
     StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
                    const std::string& input, const fs::path& workDir, const Environment& environment = {},
-                   bool keepInputOpen = false);
+                   bool keepInputOpen = false, std::optional<std::uintmax_t> fileSizeLimit = std::nullopt);
     ~StartedProgram();
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
