@@ -207,7 +207,7 @@ int runCommand(const std::string& line)
     argument0.push_back('\0');
     char* argv[] = {argument0.data(), nullptr};
     // A group of its own, so that a signal reaches everything the program
-    // starts (a wrapper script and its children) and nothing outlives it.
+    // starts (a wrapper script and its children) and all of it can be ended.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);

@@ -30,7 +30,10 @@ std::string whyCannotStart(const std::string& line);
 //  - any other line is a program line as set-up records it: split at its
 //    last " < " into the program and the file that becomes standard input;
 //    quotes are dropped and backslash runs become "/". The program is
-//    started directly and waited for.
+//    started directly, in a process group of its own, and waited for; a
+//    SIGINT or SIGTERM of the run is handed on to the group, and what of
+//    the group is left 2 seconds later, or once the program has ended, is
+//    killed.
 // Returns the command's status: 0 for a built-in that worked, the program's
 // exit status (128 + signal when it was killed), and 1 when the program
 // cannot be started or the input file cannot be opened.
