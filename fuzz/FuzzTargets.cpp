@@ -2,11 +2,10 @@
 
 #include "CommandRunner.h"
 #include "Consensus.h"
-#include "DataFileCheck.h"
 #include "Errors.h"
 #include "Evaluation.h"
-#include "SequenceReader.h"
 #include "Setup.h"
+#include "tessaly/input/DataFile.h"
 
 #include <set>
 #include <sstream>
@@ -42,46 +41,30 @@ bool endsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// A file the check accepts is one the driver can work through: its reader
-// finds as many data sets, each of 4 to MAX_TAXA taxa with distinct names
-// and sequences of one length.
-void requireReadable(const std::string& text, int dataSets)
-{
-    std::istringstream in(text);
-    std::vector<std::string> names;
-    std::vector<std::string> sequences;
-    int read = 0;
-    for (int n = sequenceCounter(in); in; n = sequenceCounter(in)) {
-        require(n >= 4 && n <= MAX_TAXA, "an accepted taxon count of " + std::to_string(n));
-        names.assign(static_cast<std::size_t>(n), std::string());
-        sequences.assign(static_cast<std::size_t>(n), std::string());
-        getSequences(in, names, sequences, n);
-        require(!in.fail(), "an accepted data set that the reader cannot read whole");
-        require(std::set<std::string>(names.begin(), names.end()).size() == names.size(),
-                "accepted duplicate names");
-        for (const std::string& sequence : sequences)
-            require(sequence.size() == sequences[0].size(), "accepted sequences of different lengths");
-        ++read;
-    }
-    require(read == dataSets, "the reader finds " + std::to_string(read) + " data sets, the check " +
-                                  std::to_string(dataSets));
-}
-
+// A file the reader accepts is one the driver can work through: data sets
+// of 4 to MAX_TAXA taxa with distinct names and sequences of one length.
 void dataFileCheck(const std::string& input)
 {
     const std::string fileName = "data.txt";
     std::istringstream in(input);
-    DataFileSummary summary;
+    DataFile file;
     try {
-        summary = checkDataFile(in, fileName, 1ULL << 30);
+        file = readDataFile(in, fileName, 1ULL << 30, 1);
     } catch (const DataFileError& error) {
         requireClearLine(error.what());
         require(startsWith(error.what(), fileName + ": data set "), "a refusal that names no data set");
         return;
     }
-    for (const std::string& warning : summary.warnings)
+    for (const std::string& warning : file.warnings)
         requireClearLine(warning);
-    requireReadable(input, summary.dataSets);
+    for (const DataSet& set : file.dataSets) {
+        const std::size_t n = set.names.size();
+        require(n >= 4 && n <= static_cast<std::size_t>(MAX_TAXA), "an accepted taxon count of " + std::to_string(n));
+        require(set.sequences.size() == n, "names and sequences that do not pair up");
+        require(std::set<std::string>(set.names.begin(), set.names.end()).size() == n, "accepted duplicate names");
+        for (const std::string& sequence : set.sequences)
+            require(sequence.size() == set.sequences[0].size(), "accepted sequences of different lengths");
+    }
 }
 
 const std::vector<std::string> NAMES{"Homo", "Pan", "Gorilla", "Pongo", "Hylobates"};

@@ -1,6 +1,6 @@
 #include "ModelTree.h"
 
-#include "DataFileCheck.h"
+#include "tessaly/input/DataFile.h"
 #include "Errors.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Simulation.h"
 
-#include "DataFileCheck.h"
+#include "tessaly/input/DataFile.h"
 #include "DataFileWriter.h"
 #include "Errors.h"
 #include "Interrupt.h"

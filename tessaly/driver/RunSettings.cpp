@@ -1,13 +1,16 @@
 #include "RunSettings.h"
 
-#include "DataFileCheck.h"
 #include "Errors.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -28,6 +31,46 @@ std::optional<unsigned long long> parseWholeNumber(const char* text, unsigned lo
 
 namespace {
 
+// A whole number of bytes as a limit file of the kernel gives it; nothing
+// for "max" or anything else.
+std::optional<unsigned long long> limitIn(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string word;
+    if (!(file >> word))
+        return std::nullopt;
+    return parseWholeNumber(word.c_str(), ~0ULL / 10);
+}
+
+// The memory limit of the process's control group, version 2 or 1.
+std::optional<unsigned long long> cgroupLimit()
+{
+    std::ifstream membership("/proc/self/cgroup");
+    std::string line;
+    while (std::getline(membership, line)) {
+        if (line.rfind("0::", 0) == 0) {
+            if (auto limit = limitIn("/sys/fs/cgroup" + line.substr(3) + "/memory.max"))
+                return limit;
+        }
+    }
+    return limitIn("/sys/fs/cgroup/memory/memory.limit_in_bytes");
+}
+
+// The address space the process has taken already.
+unsigned long long addressSpaceInUse()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmSize:") {
+            unsigned long long kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
 int usableCores()
 {
     cpu_set_t cores;
@@ -37,6 +80,28 @@ int usableCores()
 }
 
 } // namespace
+
+unsigned long long availableMemoryBytes(int threads)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    unsigned long long memory = pages > 0 && pageSize > 0
+                                    ? static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize)
+                                    : ~0ULL;
+    if (auto limit = cgroupLimit())
+        memory = std::min(memory, *limit);
+    // Under an address-space limit (ulimit -v) the threads' stacks count
+    // too, and what is mapped already.
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        rlimit stack{};
+        const unsigned long long stackBytes =
+            getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8ULL << 20;
+        const unsigned long long taken = addressSpaceInUse() + static_cast<unsigned long long>(threads) * stackBytes;
+        memory = std::min(memory, space.rlim_cur > taken ? space.rlim_cur - taken : 0);
+    }
+    return memory;
+}
 
 RunSettings settingsFromEnvironment()
 {
@@ -55,7 +120,7 @@ RunSettings settingsFromEnvironment()
             throw UserError(std::string("TESSALY_THREADS must be a whole number from 1 to 4096, not '") + threads + "'");
         settings.threads = static_cast<int>(*value);
     }
-    settings.memoryBytes = physicalMemoryBytes();
+    settings.memoryBytes = availableMemoryBytes(settings.threads);
     return settings;
 }
 

@@ -2,12 +2,11 @@
 
 #include "Consensus.h"
 #include "Console.h"
-#include "DataFileCheck.h"
 #include "Errors.h"
 #include "Evaluation.h"
 #include "Interrupt.h"
-#include "SequenceReader.h"
 #include "WorkingFiles.h"
+#include "tessaly/input/DataFile.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTable.h"
@@ -27,8 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Asks for the data file until one opens; returns its name as typed. Only
-// a plain file is taken: the file is read twice, and a device or a pipe
-// would not end or not give the same text again.
+// a plain file is taken: a device or a pipe might never end.
 std::string askForDataFile(std::istream& in, std::ostream& out, std::ifstream& data)
 {
     for (;;) {
@@ -64,82 +62,89 @@ PuzzlingSettings askForMode(std::istream& in, std::ostream& out, int n, int thre
     return settings;
 }
 
+// What stays the same from data set to data set.
+struct Run {
+    std::string inputName;     // the data file as typed
+    std::string outtreeName;   // the consensus file
+    std::string consenseCommand;
+    PuzzlingSettings puzzling;
+    int threads = 1;
+    GlibcRandom random;
+};
+
+// One data set from its quartet table to its line in the consensus file.
+void analyseDataSet(const DataSet& set, Run& run, std::ostream& out, std::ostream& err)
+{
+    const int n = static_cast<int>(set.names.size());
+    std::ofstream intree("intree", std::ios::trunc);
+    out << "Working on tree " << set.number << " for " << run.inputName << std::endl;
+
+    const std::string where = "during data set " + std::to_string(set.number);
+    const QuartetTableFill fill = fillQuartetTable(set.sequences, run.threads);
+    stopIfInterrupted(where.c_str());
+    // Ties are settled by the taxa's order in the file, which a study
+    // should know of.
+    if (fill.tied > 0)
+        err << "tessaly: warning: data set " << set.number << ": " << fill.tied << " of " << ncr(n, 4)
+            << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
+    runPuzzling(fill.table, run.puzzling, run.random, intree, out, where);
+    intree << "\n";
+    intree.close();
+    if (!intree)
+        throw WorkingFolderError("cannot write the trees of data set " + std::to_string(set.number) + " to intree");
+    if (!run.puzzling.exhaustive && run.puzzling.orderingCount == 0)
+        throw UserError("data set " + std::to_string(set.number) +
+                        ": 0 tree orderings give consense no trees to summarise");
+
+    appendConsensus(run.consenseCommand, run.outtreeName, set.names, set.number);
+    stopIfInterrupted(("after data set " + std::to_string(set.number)).c_str());
+}
+
 } // namespace
 
 void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const RunSettings& settings)
 {
-    GlibcRandom random(settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr)));
-    const std::string consenseCommand = readCommandLine("consenseLocation.txt");
-    requireStartable(consenseCommand, "consense", "consenseLocation.txt");
+    Run run;
+    run.random = GlibcRandom(settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr)));
+    run.threads = settings.threads;
+    run.consenseCommand = readCommandLine("consenseLocation.txt");
+    requireStartable(run.consenseCommand, "consense", "consenseLocation.txt");
 
     std::ifstream data;
-    const std::string inputName = askForDataFile(in, out, data);
+    run.inputName = askForDataFile(in, out, data);
     // Names made from the data file's name stay in the working folder.
-    const std::string dataFileName = fs::path(inputName).filename().string();
-    const std::string outtreeName = "outtree_" + dataFileName;
+    const std::string dataFileName = fs::path(run.inputName).filename().string();
+    run.outtreeName = "outtree_" + dataFileName;
 
-    // The whole file is checked before anything is asked or written.
-    const DataFileSummary summary = checkDataFile(data, inputName, settings.memoryBytes);
-    for (const std::string& warning : summary.warnings)
-        err << "tessaly: warning: " << warning << "\n";
-    if (summary.dataSets == 0)
-        err << "tessaly: warning: " << inputName << " holds no data set; only earlier consensus trees in "
-            << outtreeName << " can be evaluated\n";
-    prepareWorkingFolder(dataFileName);
+    // The whole file is read and checked, once, before anything is asked
+    // or written; what is worked on is what was checked.
+    const DataFile file = readDataFile(data, run.inputName, settings.memoryBytes, settings.threads);
     data.close();
-    data.open(inputName);
+    for (const std::string& warning : file.warnings)
+        err << "tessaly: warning: " << warning << "\n";
+    if (file.dataSets.empty())
+        err << "tessaly: warning: " << run.inputName << " holds no data set; only earlier consensus trees in "
+            << run.outtreeName << " can be evaluated\n";
+    prepareWorkingFolder(dataFileName);
 
-    std::vector<std::string> sequenceName;
-    std::vector<std::string> sequence;
-    int allocated = 0;
-    int dataSetNumber = 0;
-    bool asked = false;
-    PuzzlingSettings puzzling;
-
-    int n = sequenceCounter(data);
-    while (data) {
-        if (n != allocated) {
-            allocated = n;
-            sequenceName.assign(static_cast<std::size_t>(n), std::string());
-            sequence.assign(static_cast<std::size_t>(n), std::string());
-        }
-        getSequences(data, sequenceName, sequence, n);
-
+    for (const DataSet& set : file.dataSets) {
         // Asked before "intree" is opened, so that an answer that never
         // comes leaves no file behind.
-        if (!asked) {
-            puzzling = askForMode(in, out, n, settings.threads);
-            asked = true;
+        if (set.number == 1)
+            run.puzzling = askForMode(in, out, static_cast<int>(set.names.size()), settings.threads);
+        try {
+            analyseDataSet(set, run, out, err);
+        } catch (const std::bad_alloc&) {
+            const int n = static_cast<int>(set.names.size());
+            throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
+                            std::to_string(n) + " taxa of " + std::to_string(set.sequences[0].size()) +
+                            " sites, which need about " +
+                            std::to_string(workingBytes(n, set.sequences[0].size(), settings.threads) >> 20) +
+                            " MiB");
         }
-        std::ofstream intree("intree", std::ios::trunc);
-        ++dataSetNumber;
-        out << "Working on tree " << dataSetNumber << " for " << inputName << std::endl;
-
-        const std::string where = "during data set " + std::to_string(dataSetNumber);
-        const QuartetTableFill fill = fillQuartetTable(sequence, settings.threads);
-        stopIfInterrupted(where.c_str());
-        // Ties are settled by the taxa's order in the file, which a study
-        // should know of.
-        if (fill.tied > 0)
-            err << "tessaly: warning: data set " << dataSetNumber << ": " << fill.tied << " of " << ncr(n, 4)
-                << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
-        runPuzzling(fill.table, puzzling, random, intree, out, where);
-        intree << "\n";
-        intree.close();
-        if (!intree)
-            throw WorkingFolderError("cannot write the trees of data set " + std::to_string(dataSetNumber) +
-                                     " to intree");
-        if (!puzzling.exhaustive && puzzling.orderingCount == 0)
-            throw UserError("data set " + std::to_string(dataSetNumber) +
-                            ": 0 tree orderings give consense no trees to summarise");
-
-        appendConsensus(consenseCommand, outtreeName, sequenceName, dataSetNumber);
-        stopIfInterrupted(("after data set " + std::to_string(dataSetNumber)).c_str());
-        n = sequenceCounter(data);
     }
-    data.close();
 
-    evaluateConsensus(dataFileName, outtreeName, in, out);
+    evaluateConsensus(dataFileName, run.outtreeName, in, out);
 }
 
 } // namespace tessaly

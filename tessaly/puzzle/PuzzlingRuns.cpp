@@ -12,6 +12,12 @@
 
 namespace tessaly {
 
+std::size_t treesPerBatch(int n, int threads)
+{
+    const std::size_t taxa = static_cast<std::size_t>(std::max(n, 8));
+    return static_cast<std::size_t>(std::max(threads, 1)) * std::max<std::size_t>(64, 2000000 / (taxa * taxa * taxa));
+}
+
 void randomize(int* order, int n, GlibcRandom& random)
 {
     const int exchanges = n + random.next() % 100;
@@ -53,10 +59,7 @@ public:
         : table_(table), settings_(settings), random_(random), trees_(trees), console_(console), where_(where),
           pool_(settings.threads), scratch_(static_cast<std::size_t>(pool_.size()))
     {
-        // Enough trees per batch that the threads' work outweighs the
-        // drawing and writing between batches; the smaller a tree, the more.
-        const std::size_t taxa = static_cast<std::size_t>(std::max(table.taxa(), 8));
-        batchSize_ = static_cast<std::size_t>(pool_.size()) * std::max<std::size_t>(64, 2000000 / (taxa * taxa * taxa));
+        batchSize_ = treesPerBatch(table.taxa(), pool_.size());
     }
 
     void add(const int* order)

@@ -14,6 +14,11 @@ struct PuzzlingSettings {
     int threads = 1;
 };
 
+// How many trees are built between two writes: enough that the threads'
+// work outweighs the drawing and writing between batches, the more the
+// smaller a tree.
+std::size_t treesPerBatch(int n, int threads);
+
 // Shuffles order[0 .. n - 1] in place: one draw for the number of exchanges
 // (n to n + 99), then two draws, each taken modulo n, per exchange.
 void randomize(int* order, int n, GlibcRandom& random);

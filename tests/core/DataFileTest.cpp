@@ -1,0 +1,95 @@
+#include "tessaly/input/DataFile.h"
+
+#include "Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+
+namespace tessaly {
+namespace {
+
+DataFile read(const std::string& text, unsigned long long memory = 1ULL << 30)
+{
+    std::istringstream in(text);
+    return readDataFile(in, "data.txt", memory, 2);
+}
+
+TEST(DataFile, LineStructureCarriesNoMeaning)
+{
+    // One data set per layout, then a second of another size in the same
+    // file, without a final line end.
+    const DataFile file = read("4 5\nalpha ACGTA\nbeta\nACGTT\n\n\ngamma   ACGTC delta ACGTG\r\n"
+                               "5 3 a AAA b CCC c GGG d TTT a_very_long_name_of_thirty_chr ACG");
+    ASSERT_EQ(file.dataSets.size(), 2u);
+    EXPECT_EQ(file.dataSets[0].number, 1);
+    EXPECT_EQ(file.dataSets[0].names, (std::vector<std::string>{"alpha", "beta", "gamma", "delta"}));
+    EXPECT_EQ(file.dataSets[0].sequences, (std::vector<std::string>{"ACGTA", "ACGTT", "ACGTC", "ACGTG"}));
+    EXPECT_EQ(file.dataSets[1].number, 2);
+    EXPECT_EQ(file.dataSets[1].names[4], "a_very_long_name_of_thirty_chr");
+    EXPECT_EQ(file.dataSets[1].sequences[4], "ACG");
+    // The thirty-character name is warned about, as treedist cannot take it.
+    ASSERT_EQ(file.warnings.size(), 1u);
+    EXPECT_NE(file.warnings[0].find("data set 2, line 8: the taxon name 'a_very_long_name_of_thirty_chr'"),
+              std::string::npos);
+    EXPECT_TRUE(read(" \n\n").dataSets.empty());
+}
+
+TEST(DataFile, ALengthFieldThatDiffersFromTheSequencesIsWarnedAboutOncePerFile)
+{
+    const std::string good = "4 2 a AC b AC c AC d AC\n";
+    struct Case {
+        std::string text;
+        std::string warning;  // empty: none
+    };
+    const Case cases[] = {
+        {good + good, ""},
+        {"4 002 a AC b AC c AC d AC\n", ""},  // leading zeros are the same number
+        {good + "4 1000 a AC b AC c AC d AC\n" + "4 0 a AC b AC c AC d AC\n",
+         "data.txt: data set 2, line 2: the sequence length '1000' differs from the 2 sites of the sequences"},
+        {"4 0 a AC b AC c AC d AC\n", "data.txt: data set 1, line 1: the sequence length '0' differs from the 2"},
+        {"4 " + std::string(100, '9') + " a AC b AC c AC d AC\n", "the sequence length '9999999999"},
+    };
+    for (const Case& c : cases) {
+        const DataFile file = read(c.text);
+        EXPECT_EQ(file.dataSets.size(), static_cast<std::size_t>(std::count(c.text.begin(), c.text.end(), '\n')));
+        if (c.warning.empty()) {
+            EXPECT_TRUE(file.warnings.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(file.warnings.size(), 1u) << c.text;
+        EXPECT_NE(file.warnings[0].find(c.warning), std::string::npos) << file.warnings[0];
+        EXPECT_LT(file.warnings[0].size(), 200u) << "a long field is cut";
+    }
+}
+
+TEST(DataFile, RefusalsShowLongWordsCutAndNameTheMemoryNeeded)
+{
+    auto refusal = [](const std::string& text, unsigned long long memory) -> std::string {
+        try {
+            read(text, memory);
+        } catch (const DataFileError& error) {
+            return error.what();
+        }
+        return "";
+    };
+    const std::string huge = refusal(std::string(100000, '7') + " 12\n", 1ULL << 30);
+    EXPECT_EQ(huge, "data.txt: data set 1, line 1: the taxon count " + std::string(40, '7') +
+                        "... is more than the 477 taxa the quartet table can index");
+    const std::string zeros = refusal(std::string(50, '0') + "3 12\n", 1ULL << 30);
+    EXPECT_NE(zeros.find("the taxon count " + std::string(40, '0') + "... is less than 4"), std::string::npos);
+
+    std::string set = "60 4\n";
+    for (int taxon = 0; taxon < 60; ++taxon)
+        set += "t" + std::to_string(taxon) + " ACGT\n";
+    EXPECT_EQ(refusal(set, 1ULL << 30), "");
+    const std::string memory = refusal(set, 1ULL << 20);
+    EXPECT_NE(memory.find("data.txt: data set 1, line 1: 60 taxa of 4 sites need "), std::string::npos) << memory;
+    EXPECT_NE(memory.find("MiB with the data read before them, more than the 1 MiB of memory available"),
+              std::string::npos) << memory;
+}
+
+} // namespace
+} // namespace tessaly
