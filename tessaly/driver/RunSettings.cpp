@@ -81,7 +81,7 @@ int usableCores()
 
 } // namespace
 
-unsigned long long availableMemoryBytes(int threads)
+unsigned long long availableMemoryBytes()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
@@ -90,14 +90,12 @@ unsigned long long availableMemoryBytes(int threads)
                                     : ~0ULL;
     if (auto limit = cgroupLimit())
         memory = std::min(memory, *limit);
-    // Under an address-space limit (ulimit -v) the threads' stacks count
-    // too, and what is mapped already.
+    // Under an address-space limit (ulimit -v) what is mapped already
+    // counts too. Threads whose stacks do not fit are not made, and their
+    // work is done by the threads that are.
     rlimit space{};
     if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-        rlimit stack{};
-        const unsigned long long stackBytes =
-            getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY ? stack.rlim_cur : 8ULL << 20;
-        const unsigned long long taken = addressSpaceInUse() + static_cast<unsigned long long>(threads) * stackBytes;
+        const unsigned long long taken = addressSpaceInUse();
         memory = std::min(memory, space.rlim_cur > taken ? space.rlim_cur - taken : 0);
     }
     return memory;
@@ -120,7 +118,7 @@ RunSettings settingsFromEnvironment()
             throw UserError(std::string("TESSALY_THREADS must be a whole number from 1 to 4096, not '") + threads + "'");
         settings.threads = static_cast<int>(*value);
     }
-    settings.memoryBytes = availableMemoryBytes(settings.threads);
+    settings.memoryBytes = availableMemoryBytes();
     return settings;
 }
 

@@ -13,9 +13,9 @@ struct RunSettings {
 // Reads TESSALY_SEED and TESSALY_THREADS; a malformed value is a UserError.
 RunSettings settingsFromEnvironment();
 
-// The memory the run may take on `threads` threads: the machine's, or less
-// under a control group's memory limit or an address-space limit.
-unsigned long long availableMemoryBytes(int threads);
+// The memory the run may take: the machine's, or less under a control
+// group's memory limit or an address-space limit.
+unsigned long long availableMemoryBytes();
 
 // Parses a whole number from 0 to `largest`, digits only; nothing when the
 // text is anything else.

@@ -1,0 +1,64 @@
+// The data file changing under a run, and limits of the machine: too few
+// threads to be had, too little memory.
+#include "FaultSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+TEST(DataFileChanges, AfterTheCheckAreNotWorkedOn)
+{
+    // The first consense run rewrites the data file (a name that would break
+    // the trees, sequences cut short); the run works on what it checked.
+    FaultFolder rewritten;
+    rewritten.fakeConsense("printf '5 3\\nt(2 AC\\nt1 A\\n' > " + DATA_FILE + "\nexec " PHYLIP_DIR "/bin/consense", 1);
+    const ProgramResult run = rewritten.run();
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    FaultFolder untouched;
+    ASSERT_EQ(untouched.run().status, 0);
+    EXPECT_EQ(readFile(rewritten / CONSENSUS_FILE), readFile(untouched / CONSENSUS_FILE));
+    EXPECT_EQ(readFile(rewritten / REPORT_FILE), readFile(untouched / REPORT_FILE));
+}
+
+// tessaly under an address-space limit of `kilobytes` (ulimit -v).
+ProgramResult runLimited(const FaultFolder& folder, int kilobytes, const Environment& environment)
+{
+    Environment settings{{"TESSALY_SEED", "1"}};
+    settings.insert(settings.end(), environment.begin(), environment.end());
+    return runProgram("/bin/sh", {"-c", "ulimit -v " + std::to_string(kilobytes) + " && exec " TESSALY_BIN}, ANSWERS,
+                      folder.path(), settings);
+}
+
+TEST(Limits, ThreadsThatCannotBeMadeLeaveTheirWorkToTheOthers)
+{
+    // 400 threads would need 3 GiB of stacks alone within a limit of 1 GiB.
+    FaultFolder many;
+    const ProgramResult run = runLimited(many, 1 << 20, {{"TESSALY_THREADS", "400"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(messageLines(run.err), std::vector<std::string>{}) << run.err;
+
+    FaultFolder one;
+    ASSERT_EQ(one.run().status, 0);
+    EXPECT_EQ(readFile(many / CONSENSUS_FILE), readFile(one / CONSENSUS_FILE));
+}
+
+TEST(Limits, ADataSetBeyondTheAddressSpaceLimitIsRefusedBeforeTheWork)
+{
+    // 300 taxa need about 500 MiB for their quartet table.
+    FaultFolder folder;
+    writeFile(folder / DATA_FILE, dataSet(5, 120, 1) + dataSet(300, 20, 2));
+    const auto before = folderContents(folder.path());
+    const ProgramResult run = runLimited(folder, 256 << 10, {{"TESSALY_THREADS", "2"}});
+    EXPECT_EQ(run.status, 1);
+    const auto messages = messageLines(run.err);
+    ASSERT_EQ(messages.size(), 1u) << run.err;
+    EXPECT_EQ(messages[0].rfind("tessaly: " + DATA_FILE + ": data set 2, line 7: 300 taxa of 20 sites need ", 0), 0u)
+        << messages[0];
+    EXPECT_NE(messages[0].find("MiB of memory available"), std::string::npos) << messages[0];
+    EXPECT_EQ(folderContents(folder.path()), before);
+}
+
+} // namespace
+} // namespace tessaly::test
