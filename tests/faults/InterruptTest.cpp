@@ -27,16 +27,16 @@ bool processRuns(pid_t pid)
     return state != std::string::npos && stat.compare(state + 2, 1, "Z") != 0;
 }
 
-// Ways an outside program can sleep where it would work; each says the
-// process id of the sleeper into PIDFILE.
+// Ways an outside program can sleep where it would work, far longer than a
+// test waits; each says the process id of the sleeper into PIDFILE.
 const struct {
     std::string what;
     std::string body;
 } SLEEPERS[] = {
-    {"itself", "echo $$ > PIDFILE.part; mv PIDFILE.part PIDFILE\nexec sleep 60\n"},
+    {"itself", "echo $$ > PIDFILE.part; mv PIDFILE.part PIDFILE\nexec sleep 600\n"},
     // A child started in the background ignores SIGINT.
-    {"in a child of a wrapper", "sleep 60 &\necho $! > PIDFILE.part; mv PIDFILE.part PIDFILE\nwait\n"},
-    {"ignoring the signal", "trap '' INT TERM\necho $$ > PIDFILE.part; mv PIDFILE.part PIDFILE\nexec sleep 60\n"},
+    {"in a child of a wrapper", "sleep 600 &\necho $! > PIDFILE.part; mv PIDFILE.part PIDFILE\nwait\n"},
+    {"ignoring the signal", "trap '' INT TERM\necho $$ > PIDFILE.part; mv PIDFILE.part PIDFILE\nexec sleep 600\n"},
 };
 
 std::string replaced(std::string text, const std::string& mark, const std::string& by)
@@ -72,7 +72,8 @@ TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalReachesAllItStartedAndItsResu
                 auto run = folder.start();
                 ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << c.program << " did not start";
                 const pid_t program = std::stoi(readFile(pidFile));
-                const ProgramResult result = run->stop(signal.number, REACH_LIMIT);
+                // The program's group gets 2 seconds to end.
+                const ProgramResult result = run->stop(signal.number, std::chrono::seconds(20));
                 const bool ended = waitUntil([&] { return !processRuns(program); }, std::chrono::seconds(5));
                 if (!ended)
                     kill(program, SIGKILL);
