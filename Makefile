@@ -70,6 +70,7 @@ study-slurm: build
 bench: build
 	$(BUILD)/bench/tessaly-bench
 	bench/whole-run.sh $(BUILD)
+	bench/peer.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Times TREE-PUZZLE's puzzling steps and tessaly's puzzled trees on one
+# simulated alignment, in one run, so the ratio can be read off at once:
+#   bench/peer.sh [BUILD] [TAXA] [SITES]
+# Each program runs with two counts of steps (orderings); the difference of
+# the shortest of REPEATS wall times per extra step leaves out what both runs
+# share (reading, the quartet evaluation, treedist); consense, which reads
+# every puzzled tree, is timed apart. Both programs run on one thread.
+# Environment: TP_STEPS ("S1 S2", default 1000 11000 up to 40 taxa),
+# TESSALY_ORDERINGS ("O1 O2", default 100 10100), REPEATS (default 3).
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+taxa=${2:-40}
+sites=${3:-500}
+# A TREE-PUZZLE step grows about as TAXA^4, so past 40 taxa fewer steps keep
+# the runs to minutes.
+if [ "$taxa" -le 40 ]; then steps="1000 11000"
+else
+  extra=$(awk -v n="$taxa" 'BEGIN { e = int(10000 * (40 / n) ^ 4 / 100 + 0.5) * 100; print (e < 200 ? 200 : e) }')
+  steps="100 $(( 100 + extra ))"
+fi
+read -r s1 s2 <<< "${TP_STEPS:-$steps}"
+read -r o1 o2 <<< "${TESSALY_ORDERINGS:-100 10100}"
+repeats=${REPEATS:-3}
+puzzle=/usr/bin/tree-puzzle
+
+if [ ! -x "$puzzle" ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "TREE-PUZZLE is missing. Install it with:" >&2
+    echo "  sudo apt-get install -y tree-puzzle" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends tree-puzzle
+fi
+[ "$taxa" -ge 5 ] || { echo "peer.sh: TAXA must be at least 5" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A random binary model tree on t0..t(TAXA-1): join two random clades until
+# three are left. A generator of its own (minstd) gives the same tree with
+# any awk.
+awk -v n="$taxa" -v seed=12345 'function u() { seed = (seed * 48271) % 2147483647; return seed / 2147483647 }
+  function len() { return sprintf("%.4f", 0.02 + 0.18 * u()) }
+  function take(  i, c) { i = int(u() * k) + 1; if (i > k) i = k; c = clade[i]; clade[i] = clade[k]; k--; return c }
+  BEGIN {
+    for (k = 0; k < n; k++) clade[k + 1] = "t" k
+    while (k > 3) { a = take(); b = take(); clade[++k] = "(" a ":" len() "," b ":" len() ")" }
+    print "(" clade[1] ":" len() "," clade[2] ":" len() "," clade[3] ":" len() ");"
+  }' > "$work/model.nwk"
+"$build/simulate/tessaly-simulate" --tree "$work/model.nwk" --sites "$sites" --seed 1 \
+  --output "$work/xA_peer" --reference "$work/AA.tree"
+
+# TREE-PUZZLE reads PHYLIP: the counts, then each name padded to 10 characters.
+awk 'NR == 1 { print " " $1 " " $2; next } { printf "%-10s%s\n", $1, $2 }' "$work/xA_peer" > "$work/infile"
+
+now() { date +%s%N; }
+
+# Menu answers: m twice picks GTR, whose rates stay at 1; f with 25 % for A, C
+# and G fixes equal frequencies. That is Jukes-Cantor with nothing to
+# estimate. n sets the puzzling steps, y starts the run.
+puzzle_once() {
+  local folder
+  folder=$(mktemp -d "$work/puzzle.XXXXXX")
+  cp "$work/infile" "$folder/infile"
+  local start end
+  start=$(now)
+  (cd "$folder" && printf 'm\nm\nf\n25\n25\n25\nn\n%s\ny\n' "$1" | "$puzzle" infile > console.txt 2>&1) || {
+    echo "peer.sh: tree-puzzle failed, see its output:" >&2; tail -n 20 "$folder/console.txt" >&2; exit 1; }
+  end=$(now)
+  grep -q "Number of puzzling steps: $1\$" "$folder/infile.puzzle" ||
+    { echo "peer.sh: tree-puzzle did not take $1 puzzling steps" >&2; exit 1; }
+  grep -q 'Rate matrix R (parameters set by user)' "$folder/infile.puzzle" &&
+    grep -q 'Nucleotide frequencies (user specified)' "$folder/infile.puzzle" ||
+    { echo "peer.sh: tree-puzzle did not take the fixed Jukes-Cantor model" >&2; exit 1; }
+  rm -rf "$folder"
+  echo $(( end - start ))
+}
+
+tessaly_once() {
+  local folder
+  folder=$(mktemp -d "$work/tessaly.XXXXXX")
+  cp "$work/xA_peer" "$work/AA.tree" "$folder/"
+  (cd "$folder" && printf '/usr/lib/phylip\n\n' | "$build/setup/tessaly-setup" > /dev/null)
+  # consense reads every puzzled tree, so its time grows with the orderings
+  # too: a wrapper named in consenseLocation.txt logs it to tell it apart.
+  printf '#!/bin/sh\nstart=$(date +%%s%%N)\n/usr/lib/phylip/bin/consense\nstatus=$?\necho "$start $(date +%%s%%N)" >> "%s"\nexit $status\n' \
+    "$folder/consense-times.log" > "$folder/timed-consense"
+  chmod +x "$folder/timed-consense"
+  sed -i "1s|^.* < |$folder/timed-consense < |" "$folder/consenseLocation.txt"
+  local start end
+  start=$(now)
+  (cd "$folder" && printf 'xA_peer\nn\n%s\n\n\n' "$1" |
+     TESSALY_SEED=1 TESSALY_THREADS=1 "$build/tessaly/tessaly" > console.txt 2>&1) || {
+    echo "peer.sh: tessaly failed, see its output:" >&2; tail -n 20 "$folder/console.txt" >&2; exit 1; }
+  end=$(now)
+  local consense
+  consense=$(awk '{ t += $2 - $1 } END { printf "%d", t }' "$folder/consense-times.log")
+  rm -rf "$folder"
+  echo "$(( end - start )) $consense"
+}
+
+# The shortest of REPEATS runs: the least disturbed by the rest of the machine.
+# Its first field is the wall time; any others come along with it.
+fastest() {
+  local best='' t i
+  for (( i = 0; i < repeats; i++ )); do
+    t=$("$@")
+    if [ -z "$best" ] || [ "${t%% *}" -lt "${best%% *}" ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
+echo "$taxa taxa, $sites sites; TREE-PUZZLE $s1 and $s2 steps, tessaly $o1 and $o2 orderings, fastest of $repeats"
+p1=$(fastest puzzle_once "$s1")
+p2=$(fastest puzzle_once "$s2")
+q1=$(fastest tessaly_once "$o1")
+q2=$(fastest tessaly_once "$o2")
+
+read -r q1 c1 <<< "$q1"
+read -r q2 c2 <<< "$q2"
+
+awk -v p1="$p1" -v p2="$p2" -v s1="$s1" -v s2="$s2" -v q1="$q1" -v q2="$q2" -v o1="$o1" -v o2="$o2" \
+    -v c1="$c1" -v c2="$c2" 'BEGIN {
+  p = (p2 - p1) / (s2 - s1) / 1000; q = (q2 - q1) / (o2 - o1) / 1000
+  r = (q2 - c2 - q1 + c1) / (o2 - o1) / 1000
+  printf "TREE-PUZZLE: %10.2f us per puzzling step (%.2f s for %d, %.2f s for %d)\n", p, p1 / 1e9, s1, p2 / 1e9, s2
+  printf "tessaly:     %10.2f us per puzzled tree (%.2f s for %d, %.2f s for %d), %.2f us of it without consense\n", \
+         q, q1 / 1e9, o1, q2 / 1e9, o2, r
+  if (q > 0) printf "ratio TREE-PUZZLE / tessaly: %.1f (%.1f without consense)\n", p / q, (r > 0 ? p / r : 0)
+  else print "ratio TREE-PUZZLE / tessaly: undefined (tessaly difference not above zero; raise TESSALY_ORDERINGS)"
+}'
