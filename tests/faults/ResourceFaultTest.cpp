@@ -22,6 +22,20 @@ TEST(DataFileChanges, AfterTheCheckAreNotWorkedOn)
     EXPECT_EQ(readFile(rewritten / REPORT_FILE), readFile(untouched / REPORT_FILE));
 }
 
+// Whether the programs are built with AddressSanitizer, whose shadow memory
+// does not fit under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
 // tessaly under an address-space limit of `kilobytes` (ulimit -v).
 ProgramResult runLimited(const FaultFolder& folder, int kilobytes, const Environment& environment)
 {
@@ -33,6 +47,8 @@ ProgramResult runLimited(const FaultFolder& folder, int kilobytes, const Environ
 
 TEST(Limits, ThreadsThatCannotBeMadeLeaveTheirWorkToTheOthers)
 {
+    if (SANITIZED)
+        GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
     // 400 threads would need 3 GiB of stacks alone within a limit of 1 GiB.
     FaultFolder many;
     const ProgramResult run = runLimited(many, 1 << 20, {{"TESSALY_THREADS", "400"}});
@@ -46,6 +62,8 @@ TEST(Limits, ThreadsThatCannotBeMadeLeaveTheirWorkToTheOthers)
 
 TEST(Limits, ADataSetBeyondTheAddressSpaceLimitIsRefusedBeforeTheWork)
 {
+    if (SANITIZED)
+        GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
     // 300 taxa need about 500 MiB for their quartet table.
     FaultFolder folder;
     writeFile(folder / DATA_FILE, dataSet(5, 120, 1) + dataSet(300, 20, 2));
