@@ -133,7 +133,7 @@ void requireOneReferenceTree(const std::string& reference, const std::string& da
         throw WorkingFolderError(file + " holds " + std::to_string(trees) + " trees; it must hold exactly one");
 }
 
-void prepareWorkingFolder(const std::string& dataFileName)
+void prepareWorkingFolder(const std::string& dataFile, const std::string& dataFileName)
 {
     const std::string consensusFile = "outtree_" + dataFileName;
     const long maxName = pathconf(".", _PC_NAME_MAX);
@@ -148,6 +148,14 @@ void prepareWorkingFolder(const std::string& dataFileName)
     const std::string ownFiles[] = {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt", TREEDIST_RESULTS,
                                     "RESULTS_" + dataFileName, "Average_" + dataFileName};
     std::error_code error;
+    // The data file must not be one of them: the run would overwrite it.
+    const fs::path data = fs::absolute(dataFile, error).lexically_normal();
+    for (const std::string& name : ownFiles) {
+        const fs::path own = fs::absolute(name, error).lexically_normal();
+        if (data == own || fs::equivalent(dataFile, name, error))
+            throw WorkingFolderError("the data file " + dataFile + " is the working folder's " + name +
+                                     ", which the run writes over: rename it or run in another folder");
+    }
     for (const std::string& name : ownFiles) {
         if (!fs::is_symlink(fs::symlink_status(name, error)))
             requireRegularOrMissing(name);

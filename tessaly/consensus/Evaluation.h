@@ -45,12 +45,14 @@ TreeCount countTrees(const std::string& text);
 void requireOneReferenceTree(const std::string& reference, const std::string& dataFileName);
 
 // Run before the first data set, so that nothing is worked on in vain:
-// refuses a data file name too long for the names made from it, anything
+// refuses a data file (`dataFile` as typed, `dataFileName` its last path
+// component) that is one of the files the run writes over, a data file
+// name too long for the names made from it, anything
 // but a regular file under the names of the files the run opens, and a
 // reference tree file that is not exactly one tree; then removes the links
 // among the files the run makes for itself (scratch files, the results and
 // the report), so that nothing is written through them.
-void prepareWorkingFolder(const std::string& dataFileName);
+void prepareWorkingFolder(const std::string& dataFile, const std::string& dataFileName);
 
 // Compares the run's consensus trees with the reference tree through
 // treedist and writes the report "Average_" + name; then tells the user and

@@ -125,7 +125,7 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
     if (file.dataSets.empty())
         err << "tessaly: warning: " << run.inputName << " holds no data set; only earlier consensus trees in "
             << run.outtreeName << " can be evaluated\n";
-    prepareWorkingFolder(dataFileName);
+    prepareWorkingFolder(run.inputName, dataFileName);
 
     for (const DataSet& set : file.dataSets) {
         // Asked before "intree" is opened, so that an answer that never

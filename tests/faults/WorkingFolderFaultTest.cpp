@@ -127,6 +127,37 @@ TEST(LinksAmongTheRunsOwnFiles, AreReplacedByRegularFilesAndNothingIsWrittenThro
     }
 }
 
+TEST(DataFileNames, OneOfTheFilesTheRunWritesOverIsRefusedBeforeTheNextQuestion)
+{
+    struct Case {
+        std::string file;  // the data file's name in the working folder
+        std::string typed; // the name as it is typed
+        bool hardLink;     // the typed name is a second name of that file
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt", "treedistresults.txt"})
+        cases.push_back({name, name, false});
+    cases.push_back({"intree", "./intree", false});
+    cases.push_back({"outtree", "other", true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FaultFolder folder;
+        fs::rename(folder / DATA_FILE, folder / c.file);
+        if (c.hardLink)
+            fs::create_hard_link(folder / c.file, folder / c.typed);
+        const auto before = folderContents(folder.path());
+
+        const ProgramResult result = folder.run(c.typed + "\nn\n10\n\n\n");
+
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "Enter input data file name. ");
+        EXPECT_EQ(messageLines(result.err),
+                  std::vector<std::string>{"tessaly: the data file " + c.typed + " is the working folder's " + c.file +
+                                           ", which the run writes over: rename it or run in another folder"});
+        EXPECT_EQ(folderContents(folder.path()), before);
+    }
+}
+
 TEST(FullDisks, TheFileThatCannotBeWrittenIsNamedAndNoPartOfALineIsLeft)
 {
     // A file size limit stands in for a full disk; the earlier consensus
