@@ -3,15 +3,15 @@
 // simulated under Jukes-Cantor on a random tree. Each reports quartets or
 // trees per second; the straightforward forms run beside the engine where
 // they finish in reasonable time.
-#include "reference/ReferencePuzzling.h"
-#include "reference/SearchedTable.h"
+#include "tests/reference/ReferencePuzzling.h"
+#include "tests/reference/SearchedTable.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTable.h"
 
-#include "JukesCantor.h"
-#include "ModelTree.h"
-#include "PortableRandom.h"
+#include "simulate/JukesCantor.h"
+#include "simulate/ModelTree.h"
+#include "simulate/PortableRandom.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
-#include "CommandRunner.h"
+#include "common/CommandRunner.h"
 
-#include "Interrupt.h"
-#include "WorkingFiles.h"
+#include "common/Interrupt.h"
+#include "common/WorkingFiles.h"
 
 #include <cerrno>
 #include <chrono>

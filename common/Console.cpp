@@ -1,7 +1,7 @@
-#include "Console.h"
+#include "common/Console.h"
 
-#include "Errors.h"
-#include "Interrupt.h"
+#include "common/Errors.h"
+#include "common/Interrupt.h"
 
 namespace tessaly {
 

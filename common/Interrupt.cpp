@@ -1,6 +1,6 @@
-#include "Interrupt.h"
+#include "common/Interrupt.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <atomic>
 #include <csignal>

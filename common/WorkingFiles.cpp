@@ -1,8 +1,8 @@
-#include "WorkingFiles.h"
+#include "common/WorkingFiles.h"
 
-#include "CommandRunner.h"
-#include "Errors.h"
-#include "Interrupt.h"
+#include "common/CommandRunner.h"
+#include "common/Errors.h"
+#include "common/Interrupt.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
-#include "FuzzTargets.h"
+#include "fuzz/FuzzTargets.h"
 
-#include "CommandRunner.h"
-#include "Consensus.h"
-#include "Errors.h"
-#include "Evaluation.h"
-#include "Setup.h"
+#include "common/CommandRunner.h"
+#include "tessaly/consensus/Consensus.h"
+#include "common/Errors.h"
+#include "tessaly/consensus/Evaluation.h"
+#include "setup/Setup.h"
 #include "tessaly/input/DataFile.h"
 
 #include <set>

@@ -1,6 +1,6 @@
 // The libFuzzer entry of one target, named by TESSALY_FUZZ_TARGET when this
 // file is compiled. A BrokenPromise escapes and counts as a crash.
-#include "FuzzTargets.h"
+#include "fuzz/FuzzTargets.h"
 
 #include <cstddef>
 #include <cstdint>

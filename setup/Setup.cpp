@@ -1,10 +1,10 @@
-#include "Setup.h"
+#include "setup/Setup.h"
 
-#include "CommandRunner.h"
-#include "Console.h"
-#include "Errors.h"
-#include "ReplacingFile.h"
-#include "WorkingFiles.h"
+#include "common/CommandRunner.h"
+#include "common/Console.h"
+#include "common/Errors.h"
+#include "common/ReplacingFile.h"
+#include "common/WorkingFiles.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "Errors.h"
-#include "Setup.h"
+#include "common/Errors.h"
+#include "setup/Setup.h"
 
 #include <iostream>
 

@@ -1,4 +1,4 @@
-#include "DataFileWriter.h"
+#include "simulate/DataFileWriter.h"
 
 namespace tessaly::simulate {
 

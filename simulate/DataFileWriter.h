@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Alignment.h"
+#include "simulate/Alignment.h"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "JukesCantor.h"
+#include "simulate/JukesCantor.h"
 
 #include <cmath>
 

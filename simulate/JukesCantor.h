@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Alignment.h"
-#include "ModelTree.h"
-#include "PortableRandom.h"
+#include "simulate/Alignment.h"
+#include "simulate/ModelTree.h"
+#include "simulate/PortableRandom.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
-#include "ModelTree.h"
+#include "simulate/ModelTree.h"
 
 #include "tessaly/input/DataFile.h"
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <algorithm>
 #include <array>

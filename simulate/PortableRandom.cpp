@@ -1,4 +1,4 @@
-#include "PortableRandom.h"
+#include "simulate/PortableRandom.h"
 
 namespace tessaly::simulate {
 

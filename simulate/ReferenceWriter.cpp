@@ -1,4 +1,4 @@
-#include "ReferenceWriter.h"
+#include "simulate/ReferenceWriter.h"
 
 namespace tessaly::simulate {
 

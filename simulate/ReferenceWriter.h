@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModelTree.h"
+#include "simulate/ModelTree.h"
 
 #include <string>
 

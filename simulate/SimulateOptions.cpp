@@ -1,6 +1,6 @@
-#include "SimulateOptions.h"
+#include "simulate/SimulateOptions.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <charconv>
 #include <climits>

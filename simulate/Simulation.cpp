@@ -1,13 +1,13 @@
-#include "Simulation.h"
+#include "simulate/Simulation.h"
 
 #include "tessaly/input/DataFile.h"
-#include "DataFileWriter.h"
-#include "Errors.h"
-#include "Interrupt.h"
-#include "JukesCantor.h"
-#include "ModelTree.h"
-#include "ReferenceWriter.h"
-#include "ReplacingFile.h"
+#include "simulate/DataFileWriter.h"
+#include "common/Errors.h"
+#include "common/Interrupt.h"
+#include "simulate/JukesCantor.h"
+#include "simulate/ModelTree.h"
+#include "simulate/ReferenceWriter.h"
+#include "common/ReplacingFile.h"
 
 #include <filesystem>
 #include <iomanip>

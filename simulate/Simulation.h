@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimulateOptions.h"
+#include "simulate/SimulateOptions.h"
 
 #include <ostream>
 

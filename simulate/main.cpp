@@ -1,9 +1,9 @@
 // tessaly-simulate: Jukes-Cantor alignments on a model tree, as data files
 // for tessaly. All the work is in tessaly_simulate_lib.
-#include "Errors.h"
-#include "Interrupt.h"
-#include "SimulateOptions.h"
-#include "Simulation.h"
+#include "common/Errors.h"
+#include "common/Interrupt.h"
+#include "simulate/SimulateOptions.h"
+#include "simulate/Simulation.h"
 
 #include <exception>
 #include <iostream>

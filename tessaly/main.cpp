@@ -1,6 +1,6 @@
-#include "Errors.h"
-#include "Interrupt.h"
-#include "Tessaly.h"
+#include "common/Errors.h"
+#include "common/Interrupt.h"
+#include "tessaly/driver/Tessaly.h"
 
 #include <exception>
 #include <iostream>

@@ -1,9 +1,9 @@
-#include "Consensus.h"
+#include "tessaly/consensus/Consensus.h"
 
-#include "CommandRunner.h"
-#include "Errors.h"
-#include "Interrupt.h"
-#include "WorkingFiles.h"
+#include "common/CommandRunner.h"
+#include "common/Errors.h"
+#include "common/Interrupt.h"
+#include "common/WorkingFiles.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "Evaluation.h"
+#include "tessaly/consensus/Evaluation.h"
 
-#include "CommandRunner.h"
-#include "Consensus.h"
-#include "Console.h"
-#include "Errors.h"
-#include "Interrupt.h"
-#include "WorkingFiles.h"
+#include "common/CommandRunner.h"
+#include "tessaly/consensus/Consensus.h"
+#include "common/Console.h"
+#include "common/Errors.h"
+#include "common/Interrupt.h"
+#include "common/WorkingFiles.h"
 
 #include <cctype>
 #include <filesystem>

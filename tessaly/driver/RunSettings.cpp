@@ -1,6 +1,6 @@
-#include "RunSettings.h"
+#include "tessaly/driver/RunSettings.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunSettings.h"
+#include "tessaly/driver/RunSettings.h"
 
 #include <istream>
 #include <ostream>

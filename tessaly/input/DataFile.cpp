@@ -1,6 +1,6 @@
 #include "tessaly/input/DataFile.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/QuartetTable.h"

@@ -5,7 +5,7 @@
 #include "tessaly/puzzle/PuzzleTree.h"
 #include "tessaly/quartet/Counting.h"
 
-#include "Interrupt.h"
+#include "common/Interrupt.h"
 
 #include <algorithm>
 #include <numeric>

@@ -9,7 +9,7 @@
 #include "tessaly/quartet/SitePatterns.h"
 #include "tessaly/quartet/TopologyScore.h"
 
-#include "Interrupt.h"
+#include "common/Interrupt.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "CommandRunner.h"
+#include "common/CommandRunner.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

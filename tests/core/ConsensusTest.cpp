@@ -1,4 +1,4 @@
-#include "Consensus.h"
+#include "tessaly/consensus/Consensus.h"
 
 #include <gtest/gtest.h>
 

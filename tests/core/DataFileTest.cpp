@@ -1,6 +1,6 @@
 #include "tessaly/input/DataFile.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <gtest/gtest.h>
 

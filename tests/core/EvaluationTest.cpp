@@ -1,4 +1,4 @@
-#include "Evaluation.h"
+#include "tessaly/consensus/Evaluation.h"
 
 #include <gtest/gtest.h>
 

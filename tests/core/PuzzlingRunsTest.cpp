@@ -1,6 +1,6 @@
-#include "RandomAlignment.h"
-#include "reference/ReferencePuzzling.h"
-#include "reference/SearchedTable.h"
+#include "tests/support/RandomAlignment.h"
+#include "tests/reference/ReferencePuzzling.h"
+#include "tests/reference/SearchedTable.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/QuartetTable.h"
 

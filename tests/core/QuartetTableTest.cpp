@@ -1,6 +1,6 @@
-#include "RandomAlignment.h"
-#include "reference/SearchedTable.h"
-#include "reference/ThreePassScoring.h"
+#include "tests/support/RandomAlignment.h"
+#include "tests/reference/SearchedTable.h"
+#include "tests/reference/ThreePassScoring.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTable.h"
 

@@ -1,4 +1,4 @@
-#include "RandomAlignment.h"
+#include "tests/support/RandomAlignment.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/SitePatterns.h"
 

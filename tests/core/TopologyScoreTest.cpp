@@ -1,5 +1,5 @@
-#include "RandomAlignment.h"
-#include "reference/ThreePassScoring.h"
+#include "tests/support/RandomAlignment.h"
+#include "tests/reference/ThreePassScoring.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/SitePatterns.h"
 #include "tessaly/quartet/TopologyScore.h"

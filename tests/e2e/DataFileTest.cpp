@@ -1,5 +1,5 @@
 // What tessaly does with the layout and the faults of a data file.
-#include "E2eSupport.h"
+#include "tests/e2e/E2eSupport.h"
 
 #include <gtest/gtest.h>
 

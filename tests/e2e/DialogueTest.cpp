@@ -1,5 +1,5 @@
 // The console dialogue of tessaly, driven through its standard input.
-#include "E2eSupport.h"
+#include "tests/e2e/E2eSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 // Working folders, data and runs for the end-to-end tests of tessaly with
 // tessaly-setup and the real PHYLIP.
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Consensus trees and their evaluation against a reference tree, on data
 // long enough that every consensus tree is the tree the data evolved on.
-#include "E2eSupport.h"
+#include "tests/e2e/E2eSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The trees that tessaly hands to consense for each data set, and the
 // reproducibility of every file a run writes.
-#include "E2eSupport.h"
+#include "tests/e2e/E2eSupport.h"
 
 #include <gtest/gtest.h>
 

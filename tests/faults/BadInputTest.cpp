@@ -1,6 +1,6 @@
 // Drives tessaly with bad data files, bad console answers and bad settings:
 // each is refused with one line that says what is wrong and where.
-#include "FaultSupport.h"
+#include "tests/faults/FaultSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Stops tessaly runs with SIGINT and SIGTERM at the points where a user or
 // a batch system stops them: the run ends with 128 + the signal, says where
 // it stopped, and leaves the consensus file with whole lines only.
-#include "FaultSupport.h"
+#include "tests/faults/FaultSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Drives tessaly with consense and treedist stand-ins that fail in the
 // ways outside programs fail, and checks that the run says so in one line,
 // stops, and leaves every earlier file and line whole.
-#include "FaultSupport.h"
+#include "tests/faults/FaultSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

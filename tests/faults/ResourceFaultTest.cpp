@@ -1,6 +1,6 @@
 // The data file changing under a run, and limits of the machine: too few
 // threads to be had, too little memory.
-#include "FaultSupport.h"
+#include "tests/faults/FaultSupport.h"
 
 #include <gtest/gtest.h>
 

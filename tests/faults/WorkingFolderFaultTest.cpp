@@ -1,7 +1,7 @@
 // Drives tessaly in working folders where a file it opens is no regular
 // file or a link, a file set-up leaves or the reference tree is missing or
 // wrong, or the data file's name is long.
-#include "FaultSupport.h"
+#include "tests/faults/FaultSupport.h"
 
 #include <gtest/gtest.h>
 

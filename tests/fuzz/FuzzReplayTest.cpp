@@ -1,8 +1,8 @@
 // Runs the fuzzers' seeds and every input a fuzzer once crashed on through
 // the same entry points, in the ordinary and the sanitizer builds.
-#include "FuzzTargets.h"
+#include "fuzz/FuzzTargets.h"
 
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

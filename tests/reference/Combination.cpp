@@ -1,4 +1,4 @@
-#include "reference/Combination.h"
+#include "tests/reference/Combination.h"
 
 namespace tessaly::reference {
 

@@ -1,4 +1,4 @@
-#include "reference/NewickTree.h"
+#include "tests/reference/NewickTree.h"
 
 
 namespace tessaly::reference {

@@ -1,6 +1,6 @@
 // Edge penalties and the insertion of a taxon: all work is done by scanning
 // and rewriting the skeleton text.
-#include "reference/NewickTree.h"
+#include "tests/reference/NewickTree.h"
 
 #include <algorithm>
 

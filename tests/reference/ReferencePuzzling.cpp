@@ -1,6 +1,6 @@
-#include "reference/ReferencePuzzling.h"
+#include "tests/reference/ReferencePuzzling.h"
 
-#include "reference/Combination.h"
+#include "tests/reference/Combination.h"
 
 #include <algorithm>
 #include <numeric>

@@ -3,8 +3,8 @@
 // The straightforward puzzling, held against the engine's: one tree at a
 // time on the text tree, one path walk per triple of the tree's taxa.
 
-#include "reference/NewickTree.h"
-#include "reference/SearchedTable.h"
+#include "tests/reference/NewickTree.h"
+#include "tests/reference/SearchedTable.h"
 #include "tessaly/random/GlibcRandom.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "reference/SearchedTable.h"
+#include "tests/reference/SearchedTable.h"
 
-#include "reference/Combination.h"
-#include "reference/ThreePassScoring.h"
+#include "tests/reference/Combination.h"
+#include "tests/reference/ThreePassScoring.h"
 #include "tessaly/quartet/Counting.h"
 
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "reference/ThreePassScoring.h"
+#include "tests/reference/ThreePassScoring.h"
 
 #include "tessaly/quartet/Invariants.h"
 #include "tessaly/quartet/SitePatterns.h"

@@ -1,8 +1,8 @@
 // Drives the built tessaly-setup through its console with the real PHYLIP.
-#include "CommandRunner.h"
+#include "common/CommandRunner.h"
 
-#include "SetupTestSupport.h"
-#include "TestSupport.h"
+#include "tests/setup/SetupTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "Setup.h"
+#include "setup/Setup.h"
 
-#include "Errors.h"
-#include "SetupTestSupport.h"
-#include "TestSupport.h"
+#include "common/Errors.h"
+#include "tests/setup/SetupTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ModelTree.h"
+#include "simulate/ModelTree.h"
 
-#include "CaterpillarModel.h"
-#include "Errors.h"
-#include "TestSupport.h"
+#include "tests/simulate/CaterpillarModel.h"
+#include "common/Errors.h"
+#include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The whole chain a study runs: simulate on a model tree, set up, analyse,
 // and see the model tree recovered.
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

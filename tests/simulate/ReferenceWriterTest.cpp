@@ -1,7 +1,7 @@
-#include "ReferenceWriter.h"
+#include "simulate/ReferenceWriter.h"
 
-#include "CaterpillarModel.h"
-#include "TestSupport.h"
+#include "tests/simulate/CaterpillarModel.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

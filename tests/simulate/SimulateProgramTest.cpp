@@ -1,6 +1,6 @@
 // tessaly-simulate driven through its command line, in a fresh folder each.
-#include "CaterpillarModel.h"
-#include "TestSupport.h"
+#include "tests/simulate/CaterpillarModel.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RandomAlignment.h"
+#include "tests/support/RandomAlignment.h"
 
 #include <random>
 

@@ -1,6 +1,6 @@
-#include "ReplacingFile.h"
+#include "common/ReplacingFile.h"
 
-#include "Errors.h"
+#include "common/Errors.h"
 
 #include <array>
 #include <cerrno>
