@@ -30,35 +30,6 @@ namespace {
 // How long a program that was handed a signal may take to end.
 constexpr std::chrono::seconds GRACE{2};
 
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-int copyFile(const std::string& arguments)
-{
-    // Exactly two names separated by one blank; names are taken literally.
-    std::string::size_type blank = arguments.find(' ');
-    if (blank == std::string::npos || arguments.find(' ', blank + 1) != std::string::npos)
-        return 1;
-    // A link in the way is replaced, not written through.
-    const std::string target = arguments.substr(blank + 1);
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(target, error)))
-        fs::remove(target, error);
-    fs::copy_file(arguments.substr(0, blank), target, fs::copy_options::overwrite_existing, error);
-    return error ? 1 : 0;
-}
-
-int deleteFile(const std::string& name)
-{
-    // A missing file is no error; a folder is not a file and stays.
-    std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(name, error)))
-        fs::remove(name, error);
-    return 0;
-}
-
 int clearScreen()
 {
     if (isatty(STDOUT_FILENO)) {
@@ -177,10 +148,6 @@ int runCommand(const std::string& line)
 {
     if (line == "cls")
         return clearScreen();
-    if (startsWith(line, "copy "))
-        return copyFile(line.substr(5));
-    if (startsWith(line, "del "))
-        return deleteFile(line.substr(4));
 
     ProgramLine parsed = parseProgramLine(line);
     std::string program = findProgram(parsed.program);

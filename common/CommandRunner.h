@@ -23,10 +23,10 @@ std::string findProgram(const std::string& program);
 // standard input file cannot be read. Empty when it can be started.
 std::string whyCannotStart(const std::string& line);
 
-// The stand-in for the command interpreter that both programs use for every
-// command they run. No shell is involved anywhere:
-//  - "copy A B", "del A" and "cls" are done in-process ("del" leaves a
-//    folder alone);
+// The stand-in for the command interpreter that both programs use for the
+// commands that come from outside the program: the program lines that
+// set-up records, and "cls". No shell is involved anywhere:
+//  - "cls" clears the screen when standard output is a terminal;
 //  - any other line is a program line as set-up records it: split at its
 //    last " < " into the program and the file that becomes standard input;
 //    quotes are dropped and backslash runs become "/". The program is
@@ -34,7 +34,7 @@ std::string whyCannotStart(const std::string& line);
 //    SIGINT or SIGTERM of the run is handed on to the group, and what of
 //    the group is left 2 seconds later, or once the program has ended, is
 //    killed.
-// Returns the command's status: 0 for a built-in that worked, the program's
+// Returns the command's status: 0 for "cls", the program's
 // exit status (128 + signal when it was killed), and 1 when the program
 // cannot be started or the input file cannot be opened.
 int runCommand(const std::string& line);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 namespace tessaly {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -101,6 +104,25 @@ std::optional<std::string> readRegularFile(const std::string& name, std::size_t 
     }
     text.resize(filled);
     return text;
+}
+
+void copyFile(const std::string& from, const std::string& to)
+{
+    std::error_code error;
+    removeLink(to);
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (error)
+        throw WorkingFolderError("cannot copy " + from + " to " + to + " in the working folder: " + error.message());
+}
+
+void removeFile(const std::string& name)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(name, error);
+    if (!fs::exists(status) || fs::is_directory(status))
+        return;
+    if (!fs::remove(name, error) && error)
+        throw WorkingFolderError("cannot remove " + name + " in the working folder: " + error.message());
 }
 
 void writeWholeFile(const std::string& fileName, const std::string& text)

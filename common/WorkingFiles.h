@@ -35,6 +35,15 @@ void removeLink(const std::string& name);
 // no regular file of that name.
 std::optional<std::string> readRegularFile(const std::string& name, std::size_t limit);
 
+// Copies `from` to `to`, replacing it (a link there is replaced, not
+// written through); throws WorkingFolderError naming both when that fails.
+void copyFile(const std::string& from, const std::string& to);
+
+// Removes the file `name`: a missing file is no error, a folder is left
+// alone; throws WorkingFolderError when a file there cannot be removed, so
+// that no stale file is taken for a new one.
+void removeFile(const std::string& name);
+
 // Creates or empties the file, a link by that name replaced, and writes
 // `text`; throws WorkingFolderError naming the file when that fails.
 void writeWholeFile(const std::string& fileName, const std::string& text);

@@ -6,6 +6,7 @@
 #include "tessaly/consensus/Evaluation.h"
 #include "setup/Setup.h"
 #include "tessaly/input/DataFile.h"
+#include "common/Text.h"
 
 #include <set>
 #include <sstream>
@@ -29,16 +30,6 @@ void requireClearLine(const std::string& message)
         const auto byte = static_cast<unsigned char>(c);
         require(byte >= 0x20 && byte != 0x7f, "a control character in the message: " + message);
     }
-}
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // A file the reader accepts is one the driver can work through: data sets

@@ -140,8 +140,8 @@ void appendWhole(const std::string& fileName, const std::string& text)
 void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
                      const std::vector<std::string>& sequenceName, int dataSetNumber)
 {
-    runCommand("del outfile");
-    runCommand("del outtree");
+    removeFile("outfile");
+    removeFile("outtree");
     const int status = runCommand(consenseCommand);
     stopIfInterrupted(("while consense ran for data set " + std::to_string(dataSetNumber)).c_str());
 

@@ -22,12 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void copyOrThrow(const std::string& from, const std::string& to)
-{
-    if (runCommand("copy " + from + " " + to) != 0)
-        throw WorkingFolderError("cannot copy " + from + " to " + to + " in the working folder");
-}
-
 // The trees of the consensus file: every line that holds text is one.
 std::size_t countLinesWithText(const std::string& fileName)
 {
@@ -174,10 +168,10 @@ void evaluateConsensus(const std::string& dataFileName, const std::string& outtr
     if (!fs::exists(outtreeName))
         throw WorkingFolderError("there are no consensus trees to evaluate: " + outtreeName + " is missing");
     const std::size_t trees = countLinesWithText(outtreeName);
-    copyOrThrow(outtreeName, "intree");
+    copyFile(outtreeName, "intree");
     const std::string reference = chooseReferenceTree(dataFileName);
     requireOneReferenceTree(reference, dataFileName);
-    copyOrThrow(reference, "intree2");
+    copyFile(reference, "intree2");
 
     const std::string resultsName = "RESULTS_" + dataFileName;
     const std::string treedistCommand = readCommandLine("treedistLocation.txt");
@@ -187,18 +181,18 @@ void evaluateConsensus(const std::string& dataFileName, const std::string& outtr
     // come from this run alone. Its first answer is the one to the
     // question about an existing "outfile".
     for (const std::string& results : {resultsName, std::string(TREEDIST_RESULTS)}) {
-        runCommand("del " + results);
+        removeFile(results);
         if (fs::exists(results))
             throw WorkingFolderError("the earlier results file " + results + " cannot be removed (it is a folder), "
                                      "so treedist could not write this run's distances");
     }
     if (!fs::exists("outfile"))
         writeWholeFile("outfile", "");
-    runCommand("del treedistanswers.txt");
+    removeFile("treedistanswers.txt");
     writeWholeFile("treedistanswers.txt", treedistAnswers(TREEDIST_RESULTS));
     requireStartable(treedistCommand, "treedist", "treedistLocation.txt");
     const int status = runCommand(treedistCommand);
-    runCommand("del treedistanswers.txt");
+    removeFile("treedistanswers.txt");
     stopIfInterrupted("while treedist ran");
 
     std::error_code error;

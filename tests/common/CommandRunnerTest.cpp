@@ -25,25 +25,6 @@ std::string inFolder(std::string pattern, const fs::path& folder)
     return pattern;
 }
 
-TEST(CommandRunner, CopyReplacesTheTarget)
-{
-    TempFolder folder;
-    writeFile(folder / "from", "new text\n");
-    writeFile(folder / "to", "old text that is longer\n");
-    EXPECT_EQ(runCommand("copy " + (folder / "from").string() + " " + (folder / "to").string()), 0);
-    EXPECT_EQ(readFile(folder / "to"), "new text\n");
-    EXPECT_EQ(readFile(folder / "from"), "new text\n");
-}
-
-TEST(CommandRunner, DelRemovesAFileAndAMissingFileIsNoError)
-{
-    TempFolder folder;
-    writeFile(folder / "victim", "x");
-    EXPECT_EQ(runCommand("del " + (folder / "victim").string()), 0);
-    EXPECT_FALSE(fs::exists(folder / "victim"));
-    EXPECT_EQ(runCommand("del " + (folder / "victim").string()), 0);
-}
-
 TEST(CommandRunner, ClsWritesNothingWhenStandardOutputIsNoTerminal)
 {
     TempFolder folder;
@@ -206,8 +187,9 @@ TEST(CommandRunner, InterpretsNoShellMetacharacters)
         // Programs whose names hold the characters are started as named.
         {"{T}/odd;touch pwned", 0, true},
         {"{T}/odd $(touch pwned) `touch pwned` | && >pwned < {T}/input", 0, true},
+        // Nor any command of the interpreter but "cls": these are program lines.
         {"copy {T}/input {T}/pwned ; touch {T}/pwned", 1, false},
-        {"del {T}/input ; touch {T}/pwned", 0, false},
+        {"del {T}/input", 1, false},
     };
     for (const Case& c : cases) {
         TempFolder folder;

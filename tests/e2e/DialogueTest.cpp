@@ -1,20 +1,11 @@
 // The console dialogue of tessaly, driven through its standard input.
 #include "tests/e2e/E2eSupport.h"
+#include "common/Text.h"
 
 #include <gtest/gtest.h>
 
 namespace tessaly::test {
 namespace {
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-bool startsWith(const std::string& text, const std::string& start)
-{
-    return text.compare(0, start.size(), start) == 0;
-}
 
 // A working folder with `sets` in "xA_1" and the first set's tree as
 // reference.

@@ -1,4 +1,5 @@
 #include "tests/faults/FaultSupport.h"
+#include "common/Text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,11 +10,6 @@ namespace {
 
 const std::string REAL_CONSENSE = PHYLIP_DIR "/bin/consense";
 const std::string REAL_TREEDIST = PHYLIP_DIR "/bin/treedist";
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 } // namespace
 

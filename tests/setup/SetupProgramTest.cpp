@@ -3,6 +3,7 @@
 
 #include "tests/setup/SetupTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "common/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,6 @@ using namespace test;
 
 const std::string INPUT_ENDED =
     "tessaly-setup: standard input ended while waiting for the path to the PHYLIP package\n";
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 
 // The first line of a location file, run as the analysis program runs it.
 void expectRecordedConsenseBuildsATree(const fs::path& work)

@@ -1,0 +1,50 @@
+#include "common/WorkingFiles.h"
+
+#include "common/Errors.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+using namespace test;
+
+TEST(WorkingFiles, CopyReplacesTheTargetAndALinkInItsPlace)
+{
+    TempFolder folder;
+    writeFile(folder / "from name", "new text\n");
+    writeFile(folder / "to", "old text that is longer\n");
+    copyFile((folder / "from name").string(), (folder / "to").string());
+    EXPECT_EQ(readFile(folder / "to"), "new text\n");
+    EXPECT_EQ(readFile(folder / "from name"), "new text\n");
+
+    writeFile(folder / "outside", "kept\n");
+    fs::create_symlink(folder / "outside", folder / "link");
+    copyFile((folder / "from name").string(), (folder / "link").string());
+    EXPECT_FALSE(fs::is_symlink(folder / "link"));
+    EXPECT_EQ(readFile(folder / "link"), "new text\n");
+    EXPECT_EQ(readFile(folder / "outside"), "kept\n");
+
+    try {
+        copyFile((folder / "missing").string(), (folder / "to").string());
+        ADD_FAILURE() << "a missing file was copied";
+    } catch (const WorkingFolderError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("cannot copy " + (folder / "missing").string() + " to ", 0), 0u);
+    }
+}
+
+TEST(WorkingFiles, RemoveTakesAFileAndLeavesWhatIsNoFile)
+{
+    TempFolder folder;
+    writeFile(folder / "victim", "x");
+    removeFile((folder / "victim").string());
+    EXPECT_FALSE(fs::exists(folder / "victim"));
+    removeFile((folder / "victim").string());  // a missing file is no error
+    fs::create_directory(folder / "folder");
+    removeFile((folder / "folder").string());
+    EXPECT_TRUE(fs::is_directory(folder / "folder"));
+}
+
+} // namespace
+} // namespace tessaly
