@@ -12,11 +12,12 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 taxa=${2:-40}
 sites=${3:-500}
-# A TREE-PUZZLE step grows about as TAXA^4, so past 40 taxa fewer steps keep
-# the runs to minutes.
+# A TREE-PUZZLE step takes longer with more taxa (about 2 ms at 40), so past
+# 40 taxa fewer steps keep
+# the runs to minutes, enough to stand out of the quartet evaluation.
 if [ "$taxa" -le 40 ]; then steps="1000 11000"
 else
-  extra=$(awk -v n="$taxa" 'BEGIN { e = int(10000 * (40 / n) ^ 4 / 100 + 0.5) * 100; print (e < 200 ? 200 : e) }')
+  extra=$(awk -v n="$taxa" 'BEGIN { e = int(10000 * (40 / n) ^ 2 / 100 + 0.5) * 100; print (e < 200 ? 200 : e) }')
   steps="100 $(( 100 + extra ))"
 fi
 read -r s1 s2 <<< "${TP_STEPS:-$steps}"
@@ -127,8 +128,9 @@ awk -v p1="$p1" -v p2="$p2" -v s1="$s1" -v s2="$s2" -v q1="$q1" -v q2="$q2" -v o
   p = (p2 - p1) / (s2 - s1) / 1000; q = (q2 - q1) / (o2 - o1) / 1000
   r = (q2 - c2 - q1 + c1) / (o2 - o1) / 1000
   printf "TREE-PUZZLE: %10.2f us per puzzling step (%.2f s for %d, %.2f s for %d)\n", p, p1 / 1e9, s1, p2 / 1e9, s2
+  if (p <= 0) print "TREE-PUZZLE: the extra steps drowned in the noise of its quartet evaluation; widen TP_STEPS"
   printf "tessaly:     %10.2f us per puzzled tree (%.2f s for %d, %.2f s for %d), %.2f us of it without consense\n", \
          q, q1 / 1e9, o1, q2 / 1e9, o2, r
-  if (q > 0) printf "ratio TREE-PUZZLE / tessaly: %.1f (%.1f without consense)\n", p / q, (r > 0 ? p / r : 0)
-  else print "ratio TREE-PUZZLE / tessaly: undefined (tessaly difference not above zero; raise TESSALY_ORDERINGS)"
+  if (q > 0 && p > 0) printf "ratio TREE-PUZZLE / tessaly: %.1f (%.1f without consense)\n", p / q, (r > 0 ? p / r : 0)
+  else print "ratio TREE-PUZZLE / tessaly: undefined (a difference not above zero)"
 }'

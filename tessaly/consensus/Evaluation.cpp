@@ -161,19 +161,26 @@ void prepareWorkingFolder(const std::string& dataFile, const std::string& dataFi
         removeLink(name);
 }
 
-void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
-                       std::istream& in, std::ostream& out)
+namespace {
+
+// Copies the consensus trees to "intree" and the reference tree to
+// "intree2", where treedist reads them; returns the number of trees.
+std::size_t stageTrees(const std::string& outtreeName, const std::string& reference, const std::string& dataFileName)
 {
     requireRegularOrMissing(outtreeName);
     if (!fs::exists(outtreeName))
         throw WorkingFolderError("there are no consensus trees to evaluate: " + outtreeName + " is missing");
     const std::size_t trees = countLinesWithText(outtreeName);
     copyFile(outtreeName, "intree");
-    const std::string reference = chooseReferenceTree(dataFileName);
     requireOneReferenceTree(reference, dataFileName);
     copyFile(reference, "intree2");
+    return trees;
+}
 
-    const std::string resultsName = "RESULTS_" + dataFileName;
+// Runs treedist with its answers and leaves its distances in resultsName;
+// returns its status.
+int runTreedist(const std::string& resultsName)
+{
     const std::string treedistCommand = readCommandLine("treedistLocation.txt");
     // treedist asks before it replaces a file, which would put the answers
     // out of step, and it cuts long file names: it writes under a short
@@ -202,6 +209,14 @@ void evaluateConsensus(const std::string& dataFileName, const std::string& outtr
             throw WorkingFolderError(std::string("cannot move treedist's results from ") + TREEDIST_RESULTS + " to " +
                                      resultsName + ": " + error.message());
     }
+    return status;
+}
+
+// The distances of treedist's results, one per consensus tree, or an
+// OutsideProgramError that says what is missing.
+std::vector<long long> distancesOfEveryTree(const std::string& resultsName, std::size_t trees, int status,
+                                            const std::string& outtreeName, const std::string& reference)
+{
     std::vector<long long> distances;
     if (irregularKind(resultsName).empty()) {
         std::ifstream results(resultsName);
@@ -216,13 +231,29 @@ void evaluateConsensus(const std::string& dataFileName, const std::string& outtr
         throw OutsideProgramError("treedist wrote distances for " + std::to_string(distances.size()) + " of the " +
                                   std::to_string(trees) + " consensus trees of " + outtreeName + " to " + resultsName +
                                   statusNote);
+    return distances;
+}
 
-    const std::string reportName = "Average_" + dataFileName;
-    writeWholeFile(reportName, formatReport(distances));
-
+void closingPrompt(const std::string& reportName, std::istream& in, std::ostream& out)
+{
     runCommand("cls");
     out << "Output written to " << reportName << "\n\nPress any key to exit. " << std::flush;
     waitForKeys(in, 2);
+}
+
+} // namespace
+
+void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
+                       std::istream& in, std::ostream& out)
+{
+    const std::string reference = chooseReferenceTree(dataFileName);
+    const std::size_t trees = stageTrees(outtreeName, reference, dataFileName);
+    const std::string resultsName = "RESULTS_" + dataFileName;
+    const int status = runTreedist(resultsName);
+    const std::vector<long long> distances = distancesOfEveryTree(resultsName, trees, status, outtreeName, reference);
+    const std::string reportName = "Average_" + dataFileName;
+    writeWholeFile(reportName, formatReport(distances));
+    closingPrompt(reportName, in, out);
 }
 
 } // namespace tessaly
