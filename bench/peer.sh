@@ -13,8 +13,8 @@ build=$(cd "${1:-build}" && pwd)
 taxa=${2:-40}
 sites=${3:-500}
 # A TREE-PUZZLE step takes longer with more taxa (about 2 ms at 40), so past
-# 40 taxa fewer steps keep
-# the runs to minutes, enough to stand out of the quartet evaluation.
+# 40 taxa fewer steps keep the runs to minutes, still enough to stand out of
+# the quartet evaluation.
 if [ "$taxa" -le 40 ]; then steps="1000 11000"
 else
   extra=$(awk -v n="$taxa" 'BEGIN { e = int(10000 * (40 / n) ^ 2 / 100 + 0.5) * 100; print (e < 200 ? 200 : e) }')
