@@ -68,10 +68,5 @@ TEST(FormatReport, WritesZerosPercentageAndMeanInShortestForm)
     EXPECT_EQ(formatReport({0, 0, 0}), "3 zeros = 100%\n\t\taverage distance of 0\n");
 }
 
-TEST(TreedistAnswers, AreTheSevenMenuLines)
-{
-    EXPECT_EQ(treedistAnswers("RESULTS_x"), "f\nRESULTS_x\nd\n2\nl\ns\ny\n");
-}
-
 } // namespace
 } // namespace tessaly

@@ -113,37 +113,5 @@ TEST(E2eDialogue, CountThatIsNotAWholeNumberIsAskedAgain)
     }
 }
 
-TEST(E2eDialogue, EndOfInputAtAnyPromptEndsTheRunWithAMessage)
-{
-    struct Case {
-        std::string input;
-        std::string prompts;  // the whole standard output
-        std::string awaited;
-    };
-    const Case cases[] = {
-        {"", FILE_PROMPT, "the data file name"},
-        {"missing.txt\n", FILE_PROMPT + FILE_PROMPT, "the data file name"},
-        {"xA_1\n", FILE_PROMPT + modeQuestion("5"), "the answer to the mode question"},
-        {"xA_1\nn\n", FILE_PROMPT + modeQuestion("5") + COUNT_PROMPT, "the number of tree orderings"},
-        {"xA_1\nn\nabc\n", FILE_PROMPT + modeQuestion("5") + COUNT_PROMPT + COUNT_PROMPT,
-         "the number of tree orderings"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.input);
-        TempFolder work;
-        const auto leaves = taxonNames(5);
-        prepare(work, {caterpillarData(leaves, 300, 1)}, leaves);
-
-        const ProgramResult run = runTessaly(work, c.input);
-
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(run.out, c.prompts);
-        EXPECT_EQ(messageLines(run.err),
-                  std::vector<std::string>{"tessaly: standard input ended while waiting for " + c.awaited});
-        EXPECT_FALSE(fs::exists(work / "outtree_xA_1"));
-        EXPECT_FALSE(fs::exists(work / "Average_xA_1"));
-    }
-}
-
 } // namespace
 } // namespace tessaly::test

@@ -136,56 +136,5 @@ TEST(E2eEvaluation, DataFileInAnotherFolderGivesFilesNamedByItsLastComponentInTh
     EXPECT_EQ(folderContents(work / "sub").size(), 1u);
 }
 
-TEST(E2eEvaluation, MissingReferenceTreeIsRefused)
-{
-    TempFolder work;
-    prepareWorkFolder(work, "xA_1", dataOn({LEAVES}), TRUE_TREE);
-    fs::remove(work / "AA.tree");
-
-    const ProgramResult run = runTessaly(work, "xA_1\n" + ANSWERS);
-
-    EXPECT_NE(run.status, 0);
-    EXPECT_EQ(messageLines(run.err), std::vector<std::string>{"tessaly: the reference tree file AA.tree that xA_1 "
-                                                              "selects is missing in the working folder"});
-    EXPECT_FALSE(fs::exists(work / "Average_xA_1"));
-}
-
-TEST(E2eEvaluation, WorkingFolderWithoutSetUpIsRefusedWithAPointerToTessalySetup)
-{
-    struct Case {
-        std::string locationFile;
-        bool removed;  // or emptied
-    };
-    const Case cases[] = {
-        {"consenseLocation.txt", true},
-        {"consenseLocation.txt", false},
-        {"treedistLocation.txt", true},
-        {"treedistLocation.txt", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.locationFile + (c.removed ? " removed" : " emptied"));
-        TempFolder work;
-        prepareWorkFolder(work, "xA_1", dataOn({LEAVES}), TRUE_TREE);
-        if (c.removed)
-            fs::remove(work / c.locationFile);
-        else
-            writeFile(work / c.locationFile, "");
-        const auto before = folderContents(work.path());
-
-        const ProgramResult run = runTessaly(work, "xA_1\n" + ANSWERS);
-
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(messageLines(run.err),
-                  std::vector<std::string>{"tessaly: " + c.locationFile +
-                                           " is missing or empty: run tessaly-setup in this folder first"});
-        EXPECT_FALSE(fs::exists(work / "Average_xA_1"));
-        // Without consense nothing is asked or written at all.
-        if (c.locationFile == "consenseLocation.txt") {
-            EXPECT_EQ(run.out, "");
-            EXPECT_EQ(folderContents(work.path()), before);
-        }
-    }
-}
-
 } // namespace
 } // namespace tessaly::test

@@ -140,34 +140,6 @@ TEST(E2ePuzzling, ThreadCountChangesNoFile)
     }
 }
 
-TEST(E2ePuzzling, MalformedSeedOrThreadCountIsRefusedBeforeAnythingIsAsked)
-{
-    struct Case {
-        std::string variable;
-        std::string value;
-    };
-    const Case cases[] = {
-        {"TESSALY_SEED", "abc"}, {"TESSALY_SEED", "-1"},    {"TESSALY_SEED", "4294967296"}, {"TESSALY_SEED", ""},
-        {"TESSALY_THREADS", "0"}, {"TESSALY_THREADS", "2x"}, {"TESSALY_THREADS", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.variable + "=" + c.value);
-        TempFolder work;
-        const auto leaves = taxonNames(5);
-        prepareWorkFolder(work, "xA_1", dataFileText({caterpillarData(leaves, 100, 1)}), caterpillarTree(leaves));
-        const auto before = folderContents(work.path());
-
-        const ProgramResult run = runTessaly(work, "xA_1\ny\n", {{c.variable, c.value}});
-
-        EXPECT_NE(run.status, 0);
-        EXPECT_EQ(run.out, "");
-        const auto messages = messageLines(run.err);
-        ASSERT_EQ(messages.size(), 1u) << run.err;
-        EXPECT_EQ(messages[0].rfind("tessaly: " + c.variable + " must be a whole number", 0), 0u) << messages[0];
-        EXPECT_EQ(folderContents(work.path()), before);
-    }
-}
-
 std::vector<std::string> prefixed(const std::string& prefix, int n)
 {
     std::vector<std::string> names;

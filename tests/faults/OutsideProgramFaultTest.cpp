@@ -117,20 +117,41 @@ TEST(TreedistFaults, AReferenceTreeOfOtherTaxaFailsTheRealTreedistAndIsReported)
     EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
 }
 
-TEST(TreedistFaults, NamesTooLongForTheRealTreedistAreWarnedAboutAndItsAbortIsReported)
+TEST(TreedistFaults, NamesOfTwentyCharactersAreWarnedAboutAndTheRealTreedistsAbortIsReported)
 {
-    const std::vector<std::string> names{"t0", "t1", "a_name_of_twenty_one", "t3", "t4"};
-    FaultFolder folder;
-    writeFile(folder / DATA_FILE, dataSet(5, 120, 1, names));
-    writeFile(folder / REFERENCE_FILE, "((t0,t1),a_name_of_twenty_one,(t3,t4));\n");
-    writeFile(folder / CONSENSUS_FILE, "");
+    const std::string longName = "a_name_of_nineteen_";  // 19 characters: still fine
+    const std::string tooLong = longName + "x";          // 20: treedist aborts
+    for (const std::string& name : {longName, tooLong}) {
+        SCOPED_TRACE(name);
+        FaultFolder folder;
+        writeFile(folder / DATA_FILE, dataSet(5, 120, 1, {"t0", "t1", name, "t3", "t4"}));
+        writeFile(folder / REFERENCE_FILE, "((t0,t1)," + name + ",(t3,t4));\n");
+        writeFile(folder / CONSENSUS_FILE, "");
+        const auto before = folderContents(folder.path());
 
-    const ProgramResult result =
-        expectRefused(folder, "tessaly: treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 134)");
+        const ProgramResult result = folder.run();
 
-    EXPECT_THAT(result.err, HasSubstr("tessaly: warning: " + DATA_FILE + ": data set 1, line 4: the taxon name "
-                                      "'a_name_of_twenty_one' has 20 characters"));
-    EXPECT_EQ(newConsensusLines(folder.path(), "").size(), 1u);
+        const auto added = newConsensusLines(folder.path(), "");
+        ASSERT_EQ(added.size(), 1u);
+        EXPECT_NE(added[0].find(name), std::string::npos) << added[0];
+        if (name == longName) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(countOf(readFile(folder / REPORT_FILE), " zeros = "), 1);
+            continue;
+        }
+        // Between the two lines: what treedist wrote as it aborted.
+        const std::string aborted = "tessaly: treedist wrote no distances to " + RESULTS_FILE +
+                                    " (it ended with status 134), so no report was written; the consensus trees and " +
+                                    REFERENCE_FILE + " must hold the same taxon names, each shorter than 20 characters";
+        expectStopped(result, 1, aborted, before, folder.path());
+        EXPECT_EQ(errorLine(result), aborted);
+        const auto messages = messageLines(result.err);
+        ASSERT_GE(messages.size(), 2u) << result.err;
+        EXPECT_EQ(messages.front(), "tessaly: warning: " + DATA_FILE + ": data set 1, line 4: the taxon name '" +
+                                        tooLong + "' has 20 characters; PHYLIP treedist cannot compare names of 20 "
+                                                  "or more");
+    }
 }
 
 } // namespace

@@ -206,7 +206,7 @@ TEST(ConsensusFile, ALastLineWithoutItsLineEndKeepsItsTreeAndTheNewLinesStartOnT
 struct SetupFault {
     std::string what;
     std::function<void(const FaultFolder&)> prepare;
-    std::string message;  // the start of the error line
+    std::string message;  // the whole error line
     bool startsWork;      // the data set loop ran before the fault showed
 };
 
@@ -228,13 +228,15 @@ TEST(SetupFiles, AMissingOrWrongFileSaysToRunSetupAgain)
              writeFile(f / "consenseLocation.txt", R"(C:\\\"phylip-3.69"\\exe\\consense.exe < yes.txt)" "\n");
          },
          "tessaly: consense cannot be started from the line in consenseLocation.txt: there is no program "
-         "C:/phylip-3.69/exe/consense.exe",
+         "C:/phylip-3.69/exe/consense.exe; run tessaly-setup in this folder again",
          false},
         {"no yes.txt", [](const FaultFolder& f) { fs::remove(f / "yes.txt"); },
          "tessaly: consense cannot be started from the line in consenseLocation.txt: its standard input yes.txt "
          "cannot be read; run tessaly-setup in this folder again",
          false},
         {"no treedistLocation.txt", [](const FaultFolder& f) { fs::remove(f / "treedistLocation.txt"); },
+         "tessaly: treedistLocation.txt is missing or empty: run tessaly-setup in this folder first", true},
+        {"an empty treedistLocation.txt", [](const FaultFolder& f) { writeFile(f / "treedistLocation.txt", ""); },
          "tessaly: treedistLocation.txt is missing or empty: run tessaly-setup in this folder first", true},
         {"a treedist line naming no program",
          [](const FaultFolder& f) {
@@ -248,11 +250,19 @@ TEST(SetupFiles, AMissingOrWrongFileSaysToRunSetupAgain)
         SCOPED_TRACE(c.what);
         FaultFolder folder;
         c.prepare(folder);
+        const auto before = folderContents(folder.path());
 
         const ProgramResult result = expectRefused(folder, c.message);
 
-        EXPECT_EQ(newConsensusLines(folder.path()).size(), c.startsWork ? 3u : 0u);
-        EXPECT_EQ(result.out.find("Enter input data file name") != std::string::npos, c.startsWork);
+        EXPECT_EQ(messageLines(result.err), std::vector<std::string>{c.message});
+        if (c.startsWork) {
+            EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
+            EXPECT_NE(result.out.find("Enter input data file name"), std::string::npos);
+        } else {
+            // Without consense nothing is asked or written at all.
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(folderContents(folder.path()), before);
+        }
     }
 }
 
@@ -281,9 +291,11 @@ TEST(ReferenceTree, OneThatIsNotExactlyOneTreeIsRefusedBeforeTheFirstDataSet)
         else
             fs::remove(folder / REFERENCE_FILE);
 
-        const ProgramResult result =
-            expectRefused(folder, "tessaly: the reference tree file " + REFERENCE_FILE + " " + c.message);
+        const std::string message = "tessaly: the reference tree file " + REFERENCE_FILE + " " + c.message;
 
+        const ProgramResult result = expectRefused(folder, message);
+
+        EXPECT_EQ(messageLines(result.err), std::vector<std::string>{message});
         EXPECT_EQ(result.out.find("Working on tree"), std::string::npos) << result.out;
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
     }

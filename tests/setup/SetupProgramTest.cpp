@@ -80,6 +80,33 @@ TEST(SetupProgram, RecordsASourceBuildFolderWithItsProgramsInExe)
     expectRecordedConsenseBuildsATree(work.path());
 }
 
+TEST(SetupProgram, ALongPhylipFolderPathGivesLinesThatTessalyRuns)
+{
+    TempFolder work;
+    TempFolder build;
+    // Far longer than any fixed line buffer; each name within the 255 a
+    // file system allows.
+    fs::path phylip = build.path();
+    for (int level = 0; level < 8; ++level)
+        phylip /= "phylip 3.697 folder " + std::to_string(level) + std::string(180, 'p');
+    fs::create_directories(phylip / "exe");
+    for (const char* program : {"consense", "treedist"})
+        fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / program, phylip / "exe" / program);
+    ASSERT_GT(phylip.string().size(), 1500u);
+
+    ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, phylip.string() + "\n", work.path());
+
+    expectSetupDone(result, 0);
+    EXPECT_EQ(readFile(work / "consenseLocation.txt"), phylip.string() + R"("\\exe\\consense.exe < yes.txt)" "\n");
+    // A whole run starts both recorded programs.
+    writeFile(work / "xA_1", "4 8\nt0 ACGTACGT\nt1 ACGTACGA\nt2 ACGAACGA\nt3 AGGAACGA\n");
+    writeFile(work / "AA.tree", "((t0,t1),(t2,t3));\n");
+    result = runProgram(TESSALY_BIN, {}, "xA_1\ny\n\n", work.path(), {{"TESSALY_SEED", "1"}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readFile(work / "Average_xA_1"), "1 zeros = 100%\n\t\taverage distance of 0\n");
+}
+
 TEST(SetupProgram, EndOfInputAtThePromptIsAnErrorAndChangesNothing)
 {
     struct Case {

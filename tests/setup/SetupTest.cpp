@@ -51,11 +51,8 @@ TEST(CommandLines, AreBuiltFromTheQuotedFolder)
             R"(C:\\\"Program Files\"\\\"phylip-3.69"\\exe\\consense.exe < yes.txt)",
             R"(C:\\\"Program Files\"\\\"phylip-3.69"\\exe\\treedist.exe < treedistanswers.txt)",
         };
-        const std::size_t lengths[] = {36, 68, 66, 78};
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 4; ++i)
             EXPECT_EQ(lines[i], expected[i]);
-            EXPECT_EQ(lines[i].size(), lengths[i]);
-        }
     }
 }
 
