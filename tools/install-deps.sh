@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ clang libclang-rt-14-dev
+  cmake make g++ clang libclang-rt-14-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   phylip
   snakemake gnuplot-nox
