@@ -93,10 +93,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             throw UsageError("unexpected argument '" + argument + "'");
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if ((name == "--help" || name == "--shuffle") && equals != std::string::npos)
+        const bool help = name == "-h" || name == "--help";
+        if ((help || name == "--version" || name == "--shuffle") && equals != std::string::npos)
             throw UsageError("option '" + name + "' takes no value");
-        if (name == "--help") {
-            line.help = true;
+        if (help || name == "--version") {
+            line.help = help;
+            line.version = !help;
             return line;
         }
         if (name == "--shuffle") {
@@ -137,7 +139,8 @@ std::string usageText()
            "  --shuffle         write the taxa of each data set in a random order, drawn\n"
            "                    from the seed; the sequences stay those of the same run\n"
            "                    without --shuffle\n"
-           "  --help            print this help and exit\n"
+           "  -h, --help        print this help and exit\n"
+           "  --version         print the version and exit\n"
            "\n"
            "Values follow as the next argument or after '=': --sites 1000, --sites=1000.\n";
 }

@@ -2,6 +2,7 @@
 // for tessaly. All the work is in tessaly_simulate_lib.
 #include "common/Errors.h"
 #include "common/Interrupt.h"
+#include "common/Version.h"
 #include "simulate/SimulateOptions.h"
 #include "simulate/Simulation.h"
 
@@ -19,6 +20,10 @@ int main(int argc, char** argv)
         const simulate::CommandLine line = simulate::parseCommandLine({argv + 1, argv + argc});
         if (line.help) {
             std::cout << simulate::usageText();
+            return 0;
+        }
+        if (line.version) {
+            std::cout << "tessaly-simulate " TESSALY_VERSION "\n";
             return 0;
         }
         simulate::runSimulation(line.options, std::cout, std::cerr);

@@ -42,10 +42,26 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"--tree", "-odd=name", "--sites", "1", "--output", "=x"}, {"-odd=name", 1, 1, 1, 0, "=x", ""}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(SimulateOptions, HelpNeedsNothingElse)
+TEST(SimulateOptions, HelpAndVersionNeedNothingElse)
 {
-    EXPECT_TRUE(parseCommandLine({"--help"}).help);
-    EXPECT_TRUE(parseCommandLine({"--sites", "5", "--help", "--bogus"}).help);
+    struct Case {
+        std::vector<std::string> arguments;
+        bool help;
+        bool version;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false},
+        {{"-h"}, true, false},
+        {{"--sites", "5", "--help", "--bogus"}, true, false},
+        {{"--version"}, false, true},
+        {{"--sites", "5", "--version", "--bogus"}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const CommandLine line = parseCommandLine(c.arguments);
+        EXPECT_EQ(line.help, c.help);
+        EXPECT_EQ(line.version, c.version);
+    }
 }
 
 struct BadLine {
@@ -83,6 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"data.txt"}, "unexpected argument 'data.txt'"},
         BadLine{{"-"}, "unexpected argument '-'"},
         BadLine{{"--help=yes"}, "option '--help' takes no value"},
+        BadLine{{"-h=yes"}, "option '-h' takes no value"},
+        BadLine{{"--version=1"}, "option '--version' takes no value"},
+        BadLine{{"-v"}, "unknown option '-v'"},
         BadLine{withTree({"--sites", "5", "--shuffle=yes"}), "option '--shuffle' takes no value"},
         BadLine{withTree({"--sites"}), "option '--sites' needs a value"},
         BadLine{{"--sites", "100"}, "--tree FILE is required"},

@@ -1,4 +1,5 @@
 // tessaly-simulate driven through its command line, in a fresh folder each.
+#include "common/Version.h"
 #include "tests/simulate/CaterpillarModel.h"
 #include "tests/support/TestSupport.h"
 
@@ -25,14 +26,28 @@ ProgramResult simulate(const TempFolder& folder, const std::vector<std::string>&
 
 TEST(SimulateProgram, HelpGoesToStandardOutput)
 {
+    for (const char* help : {"--help", "-h"}) {
+        SCOPED_TRACE(help);
+        TempFolder folder;
+        const ProgramResult run = simulate(folder, {help});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("Usage: tessaly-simulate --tree FILE --sites N [options]\n", 0), 0u) << run.out;
+        for (const char* option : {"--tree", "--sites", "--datasets", "--seed", "--gaps", "--output", "--reference",
+                                   "--shuffle", "--version"})
+            EXPECT_NE(run.out.find(option), std::string::npos) << option;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+    }
+}
+
+TEST(SimulateProgram, VersionGoesToStandardOutput)
+{
     TempFolder folder;
-    const ProgramResult run = simulate(folder, {"--help"});
+    const ProgramResult run = simulate(folder, {"--version"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Usage: tessaly-simulate --tree FILE --sites N [options]\n", 0), 0u) << run.out;
-    for (const char* option : {"--tree", "--sites", "--datasets", "--seed", "--gaps", "--output", "--reference",
-                               "--shuffle"})
-        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(run.out, "tessaly-simulate " TESSALY_VERSION "\n");
     EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
 TEST(SimulateProgram, BadOptionGivesOneLineAndAHint)
