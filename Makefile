@@ -9,24 +9,28 @@ FUZZ_SECONDS      ?= 60
 FUZZ_TEST_SECONDS ?= 10
 FUZZ_TARGETS   := data_file_check relabel_tree treedist_results program_line quote_path
 
-.PHONY: all deps build sanitize-build fuzz-build test fuzz demo bench clean study study-slurm
+.PHONY: all deps-demo deps-test build sanitize-build fuzz-build test fuzz demo bench clean study study-slurm
 
 all: build
 
-deps:
-	@tools/install-deps.sh
+# The Debian packages the demo needs, and those of everything else.
+deps-demo:
+	@tools/install-deps.sh demo
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS)
+deps-test:
+	@tools/install-deps.sh test
+
+build: deps-test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The same program and tests with AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize-build: deps
+sanitize-build: deps-test
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_SANITIZE=ON $(CMAKE_ARGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 # The libFuzzer programs (clang), without the test suite.
-fuzz-build: deps
+fuzz-build: deps-test
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTESSALY_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
@@ -50,7 +54,10 @@ fuzz: fuzz-build
 	  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' $$log; \
 	done
 
-demo: build
+# The three programs alone, without the test libraries.
+demo: deps-demo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS) --target tessaly tessaly-setup tessaly-simulate
 	tools/demo.sh $(BUILD)
 
 # The accuracy study (study/): locally on all cores, or on the machine's

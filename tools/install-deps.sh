@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need.
+# Installs the Debian packages of one set: "demo" (building the programs and
+# running the demo) or "test" (everything: tests, sanitizer and fuzz builds,
+# benchmarks, the study and its Slurm cluster).
 # Runs no apt command at all when everything is present; as a non-root user
 # it prints the install line instead of trying.
 set -euo pipefail
 
-packages=(
-  cmake make g++ clang libclang-rt-14-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+demo=(
+  cmake make g++ libcli11-dev nlohmann-json3-dev
   phylip
+)
+test=(
+  "${demo[@]}"
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   snakemake gnuplot-nox
   slurm-wlm munge
 )
+
+case "${1:-}" in
+  demo) packages=("${demo[@]}") ;;
+  test) packages=("${test[@]}") ;;
+  *)
+    echo "usage: $0 demo|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
