@@ -144,7 +144,7 @@ std::string whyCannotStart(const std::string& line)
     return "";
 }
 
-int runCommand(const std::string& line)
+int runCommand(const std::string& line, const std::string& screenLog)
 {
     if (line == "cls")
         return clearScreen();
@@ -167,6 +167,19 @@ int runCommand(const std::string& line)
         }
         posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
     }
+    // What the program shows on the screen, appended to the log instead.
+    int logFd = -1;
+    if (!screenLog.empty()) {
+        logFd = open(screenLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (logFd < 0) {
+            posix_spawn_file_actions_destroy(&actions);
+            if (inputFd >= 0)
+                close(inputFd);
+            return 1;
+        }
+        posix_spawn_file_actions_adddup2(&actions, logFd, STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
+    }
 
     std::cout.flush();
     std::fflush(stdout);
@@ -185,6 +198,8 @@ int runCommand(const std::string& line)
     posix_spawn_file_actions_destroy(&actions);
     if (inputFd >= 0)
         close(inputFd);
+    if (logFd >= 0)
+        close(logFd);
     if (spawnError != 0)
         return 1;
     return waitFor(child);

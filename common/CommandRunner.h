@@ -34,9 +34,11 @@ std::string whyCannotStart(const std::string& line);
 //    SIGINT or SIGTERM of the run is handed on to the group, and what of
 //    the group is left 2 seconds later, or once the program has ended, is
 //    killed.
+// With a `screenLog`, what the program writes to standard output and
+// standard error is appended to that file instead of shown.
 // Returns the command's status: 0 for "cls", the program's
 // exit status (128 + signal when it was killed), and 1 when the program
-// cannot be started or the input file cannot be opened.
-int runCommand(const std::string& line);
+// cannot be started or the input or log file cannot be opened.
+int runCommand(const std::string& line, const std::string& screenLog = "");
 
 } // namespace tessaly

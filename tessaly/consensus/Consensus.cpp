@@ -138,11 +138,11 @@ void appendWhole(const std::string& fileName, const std::string& text)
 }
 
 void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
-                     const std::vector<std::string>& sequenceName, int dataSetNumber)
+                     const std::vector<std::string>& sequenceName, int dataSetNumber, const std::string& screenLog)
 {
     removeFile("outfile");
     removeFile("outtree");
-    const int status = runCommand(consenseCommand);
+    const int status = runCommand(consenseCommand, screenLog);
     stopIfInterrupted(("while consense ran for data set " + std::to_string(dataSetNumber)).c_str());
 
     const std::string failed = "data set " + std::to_string(dataSetNumber) + ": ";

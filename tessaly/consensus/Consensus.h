@@ -38,7 +38,9 @@ void appendWhole(const std::string& fileName, const std::string& text);
 // when consense leaves no whole tree of all the data set's taxa (or more
 // text than MAX_TREE_TEXT), and
 // Interrupted when a signal came while consense ran; then it appends nothing.
+// With a `screenLog`, consense's screen output is appended to that file.
 void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
-                     const std::vector<std::string>& sequenceName, int dataSetNumber);
+                     const std::vector<std::string>& sequenceName, int dataSetNumber,
+                     const std::string& screenLog = "");
 
 } // namespace tessaly

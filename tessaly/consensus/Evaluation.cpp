@@ -105,13 +105,23 @@ TreeCount countTrees(const std::string& text)
     return count;
 }
 
-void requireOneReferenceTree(const std::string& reference, const std::string& dataFileName)
+ReferenceTree referenceTreeFor(const std::string& dataFileName, const std::optional<std::string>& given)
 {
-    const std::string file = "the reference tree file " + reference;
-    if (!fs::exists(reference))
-        throw WorkingFolderError(file + " that " + dataFileName + " selects is missing in the working folder");
-    requireRegularOrMissing(reference);
-    const std::optional<std::string> text = readRegularFile(reference, MAX_TREE_TEXT);
+    if (given)
+        return {*given, ""};
+    return {chooseReferenceTree(dataFileName), dataFileName};
+}
+
+std::string requireOneReferenceTree(const ReferenceTree& reference)
+{
+    const std::string file = "the reference tree file " + reference.file;
+    if (!fs::exists(reference.file))
+        throw WorkingFolderError(file + (reference.selectedBy.empty()
+                                             ? " is missing"
+                                             : " that " + reference.selectedBy + " selects is missing in the working folder"));
+    requireRegularOrMissing(reference.file);
+    const std::optional<std::string> text = readRegularFile(reference.file, MAX_TREE_TEXT);
+
     if (!text)
         throw WorkingFolderError(file + " cannot be read");
     if (text->size() > MAX_TREE_TEXT)
@@ -125,9 +135,44 @@ void requireOneReferenceTree(const std::string& reference, const std::string& da
         throw WorkingFolderError(file + " holds a tree without its closing \";\"");
     if (trees > 1)
         throw WorkingFolderError(file + " holds " + std::to_string(trees) + " trees; it must hold exactly one");
+    return *text;
 }
 
-void prepareWorkingFolder(const std::string& dataFile, const std::string& dataFileName)
+std::vector<std::string> leafNames(const std::string& tree)
+{
+    // A leaf's name follows "(" or ","; a label after ")" names an inner
+    // node, and what follows ":" is a branch length. Comments in [] are
+    // passed over.
+    std::vector<std::string> names;
+    char before = '(';
+    std::string word;
+    int comment = 0;
+    auto endWord = [&] {
+        if (!word.empty() && (before == '(' || before == ','))
+            names.push_back(word);
+        word.clear();
+    };
+    for (char c : tree) {
+        if (comment > 0 || c == '[') {
+            comment += c == '[' ? 1 : c == ']' ? -1 : 0;
+            continue;
+        }
+        if (c == '(' || c == ')' || c == ',' || c == ':' || c == ';') {
+            endWord();
+            before = c;
+        } else if (!std::isspace(static_cast<unsigned char>(c))) {
+            word += c;
+        } else {
+            endWord();
+            if (before == '(' || before == ',')
+                before = ' ';
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> prepareWorkingFolder(const std::string& dataFile, const std::string& dataFileName,
+                                              const ReferenceTree& reference)
 {
     const std::string consensusFile = "outtree_" + dataFileName;
     const long maxName = pathconf(".", _PC_NAME_MAX);
@@ -156,30 +201,31 @@ void prepareWorkingFolder(const std::string& dataFile, const std::string& dataFi
     }
     requireRegularOrMissing(consensusFile);
     requireRegularOrMissing("treedistLocation.txt");
-    requireOneReferenceTree(chooseReferenceTree(dataFileName), dataFileName);
+    const std::vector<std::string> taxa = leafNames(requireOneReferenceTree(reference));
     for (const std::string& name : ownFiles)
         removeLink(name);
+    return taxa;
 }
 
 namespace {
 
 // Copies the consensus trees to "intree" and the reference tree to
 // "intree2", where treedist reads them; returns the number of trees.
-std::size_t stageTrees(const std::string& outtreeName, const std::string& reference, const std::string& dataFileName)
+std::size_t stageTrees(const std::string& outtreeName, const ReferenceTree& reference)
 {
     requireRegularOrMissing(outtreeName);
     if (!fs::exists(outtreeName))
         throw WorkingFolderError("there are no consensus trees to evaluate: " + outtreeName + " is missing");
     const std::size_t trees = countLinesWithText(outtreeName);
     copyFile(outtreeName, "intree");
-    requireOneReferenceTree(reference, dataFileName);
-    copyFile(reference, "intree2");
+    requireOneReferenceTree(reference);
+    copyFile(reference.file, "intree2");
     return trees;
 }
 
 // Runs treedist with its answers and leaves its distances in resultsName;
 // returns its status.
-int runTreedist(const std::string& resultsName)
+int runTreedist(const std::string& resultsName, const std::string& screenLog)
 {
     const std::string treedistCommand = readCommandLine("treedistLocation.txt");
     // treedist asks before it replaces a file, which would put the answers
@@ -198,7 +244,7 @@ int runTreedist(const std::string& resultsName)
     removeFile("treedistanswers.txt");
     writeWholeFile("treedistanswers.txt", treedistAnswers(TREEDIST_RESULTS));
     requireStartable(treedistCommand, "treedist", "treedistLocation.txt");
-    const int status = runCommand(treedistCommand);
+    const int status = runCommand(treedistCommand, screenLog);
     removeFile("treedistanswers.txt");
     stopIfInterrupted("while treedist ran");
 
@@ -234,6 +280,19 @@ std::vector<long long> distancesOfEveryTree(const std::string& resultsName, std:
     return distances;
 }
 
+} // namespace
+
+std::vector<long long> evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
+                                         const ReferenceTree& reference, const std::string& screenLog)
+{
+    const std::size_t trees = stageTrees(outtreeName, reference);
+    const std::string resultsName = "RESULTS_" + dataFileName;
+    const int status = runTreedist(resultsName, screenLog);
+    std::vector<long long> distances = distancesOfEveryTree(resultsName, trees, status, outtreeName, reference.file);
+    writeWholeFile("Average_" + dataFileName, formatReport(distances));
+    return distances;
+}
+
 void closingPrompt(const std::string& reportName, std::istream& in, std::ostream& out)
 {
     runCommand("cls");
@@ -241,19 +300,5 @@ void closingPrompt(const std::string& reportName, std::istream& in, std::ostream
     waitForKeys(in, 2);
 }
 
-} // namespace
-
-void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
-                       std::istream& in, std::ostream& out)
-{
-    const std::string reference = chooseReferenceTree(dataFileName);
-    const std::size_t trees = stageTrees(outtreeName, reference, dataFileName);
-    const std::string resultsName = "RESULTS_" + dataFileName;
-    const int status = runTreedist(resultsName);
-    const std::vector<long long> distances = distancesOfEveryTree(resultsName, trees, status, outtreeName, reference);
-    const std::string reportName = "Average_" + dataFileName;
-    writeWholeFile(reportName, formatReport(distances));
-    closingPrompt(reportName, in, out);
-}
 
 } // namespace tessaly

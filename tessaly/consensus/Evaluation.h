@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,25 +41,44 @@ struct TreeCount {
 };
 TreeCount countTrees(const std::string& text);
 
-// Throws WorkingFolderError unless the reference tree file is a regular
-// file that holds exactly one tree.
-void requireOneReferenceTree(const std::string& reference, const std::string& dataFileName);
+// The reference tree file of a run, and the data file name that selected
+// it (empty when it was given by name).
+struct ReferenceTree {
+    std::string file;
+    std::string selectedBy;
+};
+
+// The given reference tree file, or the one the data file name selects.
+ReferenceTree referenceTreeFor(const std::string& dataFileName, const std::optional<std::string>& given);
+
+// Returns the text of the reference tree file; throws WorkingFolderError
+// unless it is a regular file that holds exactly one tree.
+std::string requireOneReferenceTree(const ReferenceTree& reference);
+
+// The names of a Newick tree's leaves, in text order.
+std::vector<std::string> leafNames(const std::string& tree);
 
 // Run before the first data set, so that nothing is worked on in vain:
 // refuses a data file (`dataFile` as typed, `dataFileName` its last path
 // component) that is one of the files the run writes over, a data file
-// name too long for the names made from it, anything
-// but a regular file under the names of the files the run opens, and a
-// reference tree file that is not exactly one tree; then removes the links
-// among the files the run makes for itself (scratch files, the results and
-// the report), so that nothing is written through them.
-void prepareWorkingFolder(const std::string& dataFile, const std::string& dataFileName);
+// name too long for the names made from it, anything but a regular file
+// under the names of the files the run opens, and a reference tree file
+// that is not exactly one tree; then removes the links among the files the
+// run makes for itself (scratch files, the results and the report), so that
+// nothing is written through them. Returns the reference tree's taxa.
+std::vector<std::string> prepareWorkingFolder(const std::string& dataFile, const std::string& dataFileName,
+                                              const ReferenceTree& reference);
 
 // Compares the run's consensus trees with the reference tree through
-// treedist and writes the report "Average_" + name; then tells the user and
-// waits for two keys. Throws OutsideProgramError, and leaves an earlier
-// report as it was, unless treedist gives one distance per consensus tree. `dataFileName` is the data file's last path component.
-void evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
-                       std::istream& in, std::ostream& out);
+// treedist, writes the report "Average_" + name and returns the distance of
+// every consensus tree. Throws OutsideProgramError, and leaves an earlier
+// report as it was, unless treedist gives one distance per consensus tree.
+// `dataFileName` is the data file's last path component; with a
+// `screenLog`, treedist's screen output is appended to that file.
+std::vector<long long> evaluateConsensus(const std::string& dataFileName, const std::string& outtreeName,
+                                         const ReferenceTree& reference, const std::string& screenLog);
+
+// Tells the user where the report is and waits for two keys.
+void closingPrompt(const std::string& reportName, std::istream& in, std::ostream& out);
 
 } // namespace tessaly

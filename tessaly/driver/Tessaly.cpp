@@ -1,23 +1,31 @@
 #include "tessaly/driver/Tessaly.h"
 
-#include "tessaly/consensus/Consensus.h"
-#include "common/Console.h"
 #include "common/Errors.h"
-#include "tessaly/consensus/Evaluation.h"
 #include "common/Interrupt.h"
 #include "common/WorkingFiles.h"
+#include "tessaly/consensus/Consensus.h"
+#include "tessaly/consensus/Evaluation.h"
+#include "tessaly/driver/Dialogue.h"
+#include "tessaly/driver/FolderLock.h"
+#include "tessaly/driver/Progress.h"
+#include "tessaly/driver/RunSummary.h"
 #include "tessaly/input/DataFile.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTable.h"
 #include "tessaly/random/GlibcRandom.h"
 
-#include <climits>
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -25,55 +33,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Asks for the data file until one opens; returns its name as typed. Only
-// a plain file is taken: a device or a pipe might never end.
-std::string askForDataFile(std::istream& in, std::ostream& out, std::ifstream& data)
-{
-    for (;;) {
-        out << "Enter input data file name. " << std::flush;
-        std::string name = readWord(in, "the data file name");
-        std::error_code error;
-        if (!fs::is_regular_file(name, error))
-            continue;
-        data.open(name);
-        if (data)
-            return name;
-        data.clear();
-    }
-}
+// Where PHYLIP's screen output goes when it is not to be shown.
+const char* const PHYLIP_LOG = "phylip.log";
 
-// The mode question, once per run: exhaustive for exactly "y" or "Y";
-// every other answer selects random mode and needs a count.
-PuzzlingSettings askForMode(std::istream& in, std::ostream& out, int n, int threads)
-{
-    PuzzlingSettings settings;
-    settings.threads = threads;
-    out << "Compute all " << exhaustiveTreeCount(n) << " trees for each data set? (y or n) " << std::flush;
-    const std::string modeAnswer = readWord(in, "the answer to the mode question");
-    settings.exhaustive = modeAnswer == "y" || modeAnswer == "Y";
-    while (!settings.exhaustive) {
-        out << "How many tree orderings (50, 100, 500, 1000, etc) would you like to use? " << std::flush;
-        const std::string answer = readWord(in, "the number of tree orderings");
-        if (auto count = parseWholeNumber(answer.c_str(), INT_MAX)) {
-            settings.orderingCount = static_cast<int>(*count);
-            break;
-        }
-    }
-    return settings;
-}
+// Most trees per data set that exhaustive mode writes without --force.
+constexpr long double EXHAUSTIVE_LIMIT = 1e7L;
+
+// Tree counts from which the dialogue says what exhaustive mode would take.
+constexpr long double ESTIMATE_FROM = 1e5L;
 
 // What stays the same from data set to data set.
 struct Run {
     std::string inputName;     // the data file as typed
     std::string outtreeName;   // the consensus file
     std::string consenseCommand;
+    std::string screenLog;     // empty: PHYLIP's screen output is shown
     PuzzlingSettings puzzling;
     int threads = 1;
     GlibcRandom random;
 };
 
 // One data set from its quartet table to its line in the consensus file.
-void analyseDataSet(const DataSet& set, Run& run, std::ostream& out, std::ostream& err)
+std::uint64_t analyseDataSet(const DataSet& set, int dataSets, Run& run, Progress& progress, std::ostream& out,
+                             std::ostream& err)
 {
     const int n = static_cast<int>(set.names.size());
     std::ofstream intree("intree", std::ios::trunc);
@@ -87,7 +69,12 @@ void analyseDataSet(const DataSet& set, Run& run, std::ostream& out, std::ostrea
     if (fill.tied > 0)
         err << "tessaly: warning: data set " << set.number << ": " << fill.tied << " of " << ncr(n, 4)
             << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
+    progress.startDataSet(set.number, dataSets,
+                          run.puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
+                                                  : static_cast<long double>(run.puzzling.orderingCount));
+    run.puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
     runPuzzling(fill.table, run.puzzling, run.random, intree, out, where);
+    progress.endDataSet();
     intree << "\n";
     intree.close();
     if (!intree)
@@ -96,25 +83,138 @@ void analyseDataSet(const DataSet& set, Run& run, std::ostream& out, std::ostrea
         throw UserError("data set " + std::to_string(set.number) +
                         ": 0 tree orderings give consense no trees to summarise");
 
-    appendConsensus(run.consenseCommand, run.outtreeName, set.names, set.number);
+    appendConsensus(run.consenseCommand, run.outtreeName, set.names, set.number, run.screenLog);
     stopIfInterrupted(("after data set " + std::to_string(set.number)).c_str());
+    return fill.tied;
+}
+
+// Refuses, before any work, a reference tree whose taxa are not those of
+// every data set: treedist would compare nothing.
+void requireReferenceTaxa(const std::vector<std::string>& referenceTaxa, const ReferenceTree& reference,
+                          const DataFile& file)
+{
+    const std::set<std::string> inTree(referenceTaxa.begin(), referenceTaxa.end());
+    for (const DataSet& set : file.dataSets) {
+        const std::set<std::string> inSet(set.names.begin(), set.names.end());
+        if (inSet == inTree)
+            continue;
+        std::vector<std::string> missing;
+        std::set_symmetric_difference(inSet.begin(), inSet.end(), inTree.begin(), inTree.end(),
+                                      std::back_inserter(missing));
+        std::string listed;
+        for (std::size_t k = 0; k < missing.size() && k < 3; ++k)
+            listed += (k > 0 ? ", " : "") + missing[k];
+        if (missing.size() > 3)
+            listed += " and " + std::to_string(missing.size() - 3) + " more";
+        throw WorkingFolderError("the reference tree " + reference.file + " and data set " +
+                                 std::to_string(set.number) + " do not hold the same taxa (" + listed +
+                                 " only in one of them), so treedist could not compare them");
+    }
+}
+
+// The files that --fresh moves aside, each to NAME.k with the smallest k
+// that none of them has yet, so that the files of one run stay together.
+void moveAside(const std::vector<std::string>& files, std::ostream& err)
+{
+    std::error_code error;
+    int k = 1;
+    auto taken = [&](int suffix) {
+        return std::any_of(files.begin(), files.end(), [&](const std::string& file) {
+            return fs::exists(fs::symlink_status(file + "." + std::to_string(suffix), error));
+        });
+    };
+    while (taken(k))
+        ++k;
+    for (const std::string& file : files) {
+        if (!fs::exists(fs::symlink_status(file, error)))
+            continue;
+        const std::string aside = file + "." + std::to_string(k);
+        fs::rename(file, aside, error);
+        if (error)
+            throw WorkingFolderError("cannot move " + file + " aside to " + aside + ": " + error.message());
+        err << "tessaly: note: " << file << " of an earlier run moved to " << aside << "\n";
+    }
+}
+
+std::size_t consensusTreesIn(const std::string& fileName)
+{
+    std::ifstream in(fileName);
+    std::size_t trees = 0;
+    std::string line;
+    while (std::getline(in, line))
+        trees += line.find_first_not_of(" \t\r") != std::string::npos ? 1 : 0;
+    return trees;
+}
+
+// Before the mode question: what exhaustive mode would take, from the
+// speed of this machine on the first data set's trees, when that is more
+// than a moment.
+void estimateExhaustive(const DataSet& first, int threads, std::ostream& err)
+{
+    const int n = static_cast<int>(first.names.size());
+    const long double trees = std::stold(exhaustiveTreeCount(n));
+    if (trees < ESTIMATE_FROM)
+        return;
+    std::string time;
+    if (n <= 40) {
+        const QuartetTable table = fillQuartetTable(first.sequences, threads).table;
+        PuzzlingSettings sample;
+        sample.orderingCount = 32;
+        GlibcRandom random(1);  // its own generator: the run's draws stay as they are
+        std::ostringstream text;
+        std::ostringstream console;
+        const auto start = std::chrono::steady_clock::now();
+        runPuzzling(table, sample, random, text, console, "while the speed was measured");
+        const long double seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
+        time = ", about " + readableTime(seconds / sample.orderingCount * trees / threads) + " on " +
+               std::to_string(threads) + " thread" + (threads == 1 ? "" : "s");
+    }
+    err << "tessaly: note: exhaustive mode writes " << exhaustiveTreeCount(n) << " trees for a data set of " << n
+        << " taxa: " << readableSize(trees * treeLineBytes(n)) << " of intree" << time << "\n";
 }
 
 } // namespace
 
-void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const RunSettings& settings)
+void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options)
 {
+    if (options.seed)
+        settings.seed = options.seed;
+    if (options.threads)
+        settings.threads = *options.threads;
+    const FolderLock lock(".");
+
+    RunSummary summary;
+    summary.optionsMode = options.hasData();
+    summary.seedFromClock = !settings.seed;
+    summary.seed = settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr));
+    summary.threads = settings.threads;
+
     Run run;
-    run.random = GlibcRandom(settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr)));
+    run.random = GlibcRandom(summary.seed);
     run.threads = settings.threads;
     run.consenseCommand = readCommandLine("consenseLocation.txt");
     requireStartable(run.consenseCommand, "consense", "consenseLocation.txt");
+    if (options.hasData() || options.quiet)
+        run.screenLog = PHYLIP_LOG;
 
     std::ifstream data;
-    run.inputName = askForDataFile(in, out, data);
+    if (options.hasData()) {
+        run.inputName = *options.data;
+        const std::string kind = irregularKind(run.inputName);
+        if (!kind.empty())
+            throw UserError("the data file " + run.inputName + " is " + kind + ", not a regular file");
+        data.open(run.inputName);
+        if (!data)
+            throw UserError("the data file " + run.inputName + " cannot be opened");
+    } else {
+        run.inputName = askForDataFile(in, out, data);
+    }
+    summary.dataFile = run.inputName;
     // Names made from the data file's name stay in the working folder.
     const std::string dataFileName = fs::path(run.inputName).filename().string();
     run.outtreeName = "outtree_" + dataFileName;
+    const std::string reportName = "Average_" + dataFileName;
+    const std::string summaryName = "Summary_" + dataFileName;
 
     // The whole file is read and checked, once, before anything is asked
     // or written; what is worked on is what was checked.
@@ -125,15 +225,50 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
     if (file.dataSets.empty())
         err << "tessaly: warning: " << run.inputName << " holds no data set; only earlier consensus trees in "
             << run.outtreeName << " can be evaluated\n";
-    prepareWorkingFolder(run.inputName, dataFileName);
+    if (options.hasData()) {
+        run.puzzling.exhaustive = options.exhaustive;
+        run.puzzling.orderingCount = options.orderings.value_or(0);
+        for (const DataSet& set : file.dataSets) {
+            const int n = static_cast<int>(set.names.size());
+            if (options.exhaustive && !options.force && std::stold(exhaustiveTreeCount(n)) > EXHAUSTIVE_LIMIT)
+                throw UserError("data set " + std::to_string(set.number) + " of " + run.inputName +
+                                ": exhaustive mode would write " + exhaustiveTreeCount(n) + " trees (" +
+                                readableSize(std::stold(exhaustiveTreeCount(n)) * treeLineBytes(n)) +
+                                " of intree), more than 10^7; give --force to run it all the same");
+        }
+    }
+    const ReferenceTree reference = referenceTreeFor(dataFileName, options.reference);
+    summary.reference = reference.file;
+    requireReferenceTaxa(prepareWorkingFolder(run.inputName, dataFileName, reference), reference, file);
 
+    if (!options.hasData() && !file.dataSets.empty()) {
+        estimateExhaustive(file.dataSets[0], settings.threads, err);
+        run.puzzling = askForMode(in, out, static_cast<int>(file.dataSets[0].names.size()));
+    }
+    run.puzzling.threads = settings.threads;
+    summary.exhaustive = run.puzzling.exhaustive;
+    summary.orderings = run.puzzling.orderingCount;
+
+    if (options.fresh) {
+        moveAside({run.outtreeName, reportName, summaryName}, err);
+    } else if (const std::size_t earlier = consensusTreesIn(run.outtreeName); earlier > 0) {
+        err << "tessaly: note: " << run.outtreeName << " holds " << earlier
+            << " consensus trees of earlier runs; the report counts them together with this run's\n";
+    }
+    if (!run.screenLog.empty())
+        writeWholeFile(run.screenLog, "");
+    // A seed from the clock is shown, so that any run can be repeated.
+    if (summary.seedFromClock)
+        err << "tessaly: note: seed " << summary.seed << " (from the clock; --seed " << summary.seed
+            << " repeats this run)\n";
+
+    Progress progress(err, !options.quiet && isatty(STDERR_FILENO));
     for (const DataSet& set : file.dataSets) {
-        // Asked before "intree" is opened, so that an answer that never
-        // comes leaves no file behind.
-        if (set.number == 1)
-            run.puzzling = askForMode(in, out, static_cast<int>(set.names.size()), settings.threads);
         try {
-            analyseDataSet(set, run, out, err);
+            const std::uint64_t tied =
+                analyseDataSet(set, static_cast<int>(file.dataSets.size()), run, progress, out, err);
+            summary.dataSets.push_back(
+                {set.number, static_cast<int>(set.names.size()), set.sequences[0].size(), tied});
         } catch (const std::bad_alloc&) {
             const int n = static_cast<int>(set.names.size());
             throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
@@ -144,7 +279,10 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, const Ru
         }
     }
 
-    evaluateConsensus(dataFileName, run.outtreeName, in, out);
+    summary.distances = evaluateConsensus(dataFileName, run.outtreeName, reference, run.screenLog);
+    writeRunSummary(summaryName, summary);
+    if (!options.hasData())
+        closingPrompt(reportName, in, out);
 }
 
 } // namespace tessaly

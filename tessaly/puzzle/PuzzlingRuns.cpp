@@ -86,6 +86,8 @@ public:
                 console_ << treeCount_ << "\n";
         }
         used_ = 0;
+        if (settings_.progress)
+            settings_.progress(treeCount_);
         stopIfInterrupted(where_.c_str());
     }
 

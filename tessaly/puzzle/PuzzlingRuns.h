@@ -3,6 +3,8 @@
 #include "tessaly/quartet/QuartetTable.h"
 #include "tessaly/random/GlibcRandom.h"
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -12,6 +14,7 @@ struct PuzzlingSettings {
     bool exhaustive = false;   // every start quartet with every order of the rest
     int orderingCount = 0;     // random mode: orders per data set
     int threads = 1;
+    std::function<void(std::uint64_t)> progress;  // told the trees written, after each batch
 };
 
 // How many trees are built between two writes: enough that the threads'

@@ -56,8 +56,8 @@ TEST(E2eDialogue, ModeQuestionNamesTheExhaustiveTreeCountOfTheFirstDataSet)
         SCOPED_TRACE(c.taxa);
         TempFolder work;
         const auto leaves = taxonNames(c.taxa);
-        // A second data set of another size does not change the question.
-        prepare(work, {caterpillarData(leaves, 40, 1), caterpillarData(taxonNames(7), 40, 2)}, leaves);
+        // A second data set of other lengths does not change the question.
+        prepare(work, {caterpillarData(leaves, 40, 1), caterpillarData(leaves, 60, 2)}, leaves);
 
         const ProgramResult run = runTessaly(work, "xA_1\nn\n");
 

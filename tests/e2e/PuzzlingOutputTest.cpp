@@ -148,34 +148,25 @@ std::vector<std::string> prefixed(const std::string& prefix, int n)
     return names;
 }
 
-TEST(E2ePuzzling, DataSetsOfFiveFiveAndSixTaxaEachGetTheirOwnTrees)
+TEST(E2ePuzzling, DataSetsOfOtherTaxaThanTheReferenceTreeAreRefusedBeforeTheWork)
 {
+    // treedist compares trees of one taxon set only: such a file could give
+    // no report, so it is refused before hours of work rather than after.
     TempFolder work;
-    const std::vector<DataSet> sets = {caterpillarData(prefixed("a", 5), 400, 1),
-                                       caterpillarData(prefixed("b", 5), 400, 2),
-                                       caterpillarData(prefixed("c", 6), 400, 3)};
+    const std::vector<DataSet> sets = {caterpillarData(prefixed("c", 6), 400, 1),
+                                       caterpillarData(prefixed("b", 5), 400, 2)};
     prepareWorkFolder(work, "xA_1", dataFileText(sets), caterpillarTree(prefixed("c", 6)));
-    keepConsenseInputs(work);
+    const auto before = folderContents(work.path());
 
     const ProgramResult run = runTessaly(work, "xA_1\ny\n");
 
-    const auto inputs = consenseInputs(work);
-    ASSERT_EQ(inputs.size(), 3u);
-    expectTreesFile(inputs[0], 5, 5);
-    expectTreesFile(inputs[1], 5, 5);
-    expectTreesFile(inputs[2], 30, 6);
-    const auto consensus = linesOf(readFile(work / "outtree_xA_1"));
-    ASSERT_EQ(consensus.size(), 3u);
-    for (std::size_t set = 0; set < 3; ++set)
-        EXPECT_EQ(sorted(leafLabels(consensus[set])), sorted(sets[set].names)) << consensus[set];
-
-    // treedist compares trees of one taxon set only: the run says so.
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, FILE_PROMPT);
     EXPECT_EQ(messageLines(run.err),
-              std::vector<std::string>{"tessaly: treedist wrote no distances to RESULTS_xA_1 (it ended with status "
-                                       "255), so no report was written; the consensus trees and AA.tree must hold the "
-                                       "same taxon names, each shorter than 20 characters"});
-    EXPECT_FALSE(fs::exists(work / "Average_xA_1"));
+              std::vector<std::string>{"tessaly: the reference tree AA.tree and data set 2 do not hold the same taxa "
+                                       "(b0, b1, b2 and 8 more only in one of them), so treedist could not compare "
+                                       "them"});
+    EXPECT_EQ(folderContents(work.path()), before);
 }
 
 } // namespace

@@ -128,7 +128,8 @@ std::string errorLine(const ProgramResult& result)
     std::string last;
     for (const std::string& line : messageLines(result.err)) {
         last = line;
-        if (startsWith(line, "tessaly: ") && !startsWith(line, "tessaly: warning: "))
+        if (startsWith(line, "tessaly: ") && !startsWith(line, "tessaly: warning: ") &&
+            !startsWith(line, "tessaly: note: "))
             errors.push_back(line);
     }
     EXPECT_EQ(errors.size(), 1u) << "standard error:\n" << result.err;

@@ -107,14 +107,16 @@ TEST(TreedistFaults, AShortRecordAfterEveryTreesDistanceIsLeftOutOfTheReport)
     EXPECT_EQ(readFile(folder / REPORT_FILE), "3 zeros = 60%\n\t\taverage distance of 0.8\n");
 }
 
-TEST(TreedistFaults, AReferenceTreeOfOtherTaxaFailsTheRealTreedistAndIsReported)
+TEST(TreedistFaults, AReferenceTreeOfOtherTaxaIsRefusedBeforeTheFirstDataSet)
 {
+    // treedist would compare nothing: known before the work, not after it.
     FaultFolder folder;
-    writeFile(folder / REFERENCE_FILE, "((u0,u1),u2,(u3,u4));\n");
+    writeFile(folder / REFERENCE_FILE, "((u0,u1),t2,(t3,t4));\n");
 
-    expectRefused(folder, "tessaly: treedist wrote no distances to " + RESULTS_FILE + " (it ended with status 255)");
+    expectRefused(folder, "tessaly: the reference tree AA.tree and data set 1 do not hold the same taxa (t0, t1, u0 "
+                          "and 1 more only in one of them), so treedist could not compare them");
 
-    EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
+    EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
 }
 
 TEST(TreedistFaults, NamesOfTwentyCharactersAreWarnedAboutAndTheRealTreedistsAbortIsReported)

@@ -53,7 +53,8 @@ TEST(Limits, ThreadsThatCannotBeMadeLeaveTheirWorkToTheOthers)
     FaultFolder many;
     const ProgramResult run = runLimited(many, 1 << 20, {{"TESSALY_THREADS", "400"}});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(messageLines(run.err), std::vector<std::string>{}) << run.err;
+    for (const std::string& line : messageLines(run.err))
+        EXPECT_EQ(line.rfind("tessaly: note: ", 0), 0u) << line;
 
     FaultFolder one;
     ASSERT_EQ(one.run().status, 0);

@@ -254,7 +254,7 @@ TEST(SetupFiles, AMissingOrWrongFileSaysToRunSetupAgain)
 
         const ProgramResult result = expectRefused(folder, c.message);
 
-        EXPECT_EQ(messageLines(result.err), std::vector<std::string>{c.message});
+        EXPECT_EQ(errorLine(result), c.message);
         if (c.startsWork) {
             EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
             EXPECT_NE(result.out.find("Enter input data file name"), std::string::npos);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace tessaly {
+
+// The working folder held for one run: the files of a run have fixed names,
+// so a second run in the same folder is refused at once. The lock is on the
+// folder itself and goes with the process, so nothing is left behind.
+class FolderLock {
+public:
+    // Throws WorkingFolderError when another run holds the folder.
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace tessaly

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tessaly {
+
+// What the command line asks for. Without --data the run is the dialogue;
+// --seed, --threads, --reference and --quiet apply to it too.
+struct Options {
+    std::optional<std::string> data;       // the data file: no question is asked
+    std::optional<int> orderings;          // random mode with this many orders
+    bool exhaustive = false;               // every start quartet with every order
+    std::optional<std::string> reference;  // the reference tree file
+    std::optional<unsigned> seed;
+    std::optional<int> threads;
+    bool quiet = false;  // no progress; PHYLIP's screen output to phylip.log
+    bool fresh = false;  // move earlier consensus trees and report aside
+    bool force = false;  // exhaustive mode however many trees
+
+    bool hasData() const { return data.has_value(); }
+};
+
+// Parses the arguments after the program name. Returns nothing when --help
+// or --version was asked for and has been written to `out`. Throws
+// UsageError (status 2) for an unknown or malformed option and for options
+// that contradict each other or are missing.
+std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostream& out);
+
+} // namespace tessaly

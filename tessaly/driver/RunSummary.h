@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// What a run did, so that it can be traced and repeated afterwards.
+struct RunSummary {
+    std::string dataFile;
+    std::string reference;
+    bool exhaustive = false;
+    int orderings = 0;
+    unsigned seed = 0;
+    bool seedFromClock = false;
+    int threads = 1;
+    bool optionsMode = false;
+    struct DataSetFigures {
+        int number = 0;
+        int taxa = 0;
+        std::size_t sites = 0;
+        std::uint64_t tiedQuartets = 0;
+    };
+    std::vector<DataSetFigures> dataSets;
+    std::vector<long long> distances;  // one per consensus tree of the report
+};
+
+// Writes the summary as JSON to `fileName`, beside the report: the version,
+// the time, the settings, every data set's size and ties, every consensus
+// tree's distance and the report's figures.
+void writeRunSummary(const std::string& fileName, const RunSummary& summary);
+
+} // namespace tessaly

@@ -1,0 +1,244 @@
+// tessaly on the command line: the options mode beside the dialogue.
+#include "tests/e2e/E2eSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace tessaly::test {
+namespace {
+
+ProgramResult runWith(const TempFolder& work, const std::vector<std::string>& arguments,
+                      const Environment& environment = {}, const std::string& input = "")
+{
+    return runProgram(TESSALY_BIN, arguments, input, work.path(), environment);
+}
+
+// A working folder with three data sets of six taxa and their tree.
+void prepareSixTaxa(const TempFolder& work)
+{
+    const auto leaves = taxonNames(6);
+    prepareWorkFolder(work, "xA_1",
+                      dataFileText({caterpillarData(leaves, 300, 1), caterpillarData(leaves, 300, 2),
+                                    caterpillarData(leaves, 300, 3)}),
+                      caterpillarTree(leaves));
+}
+
+// The files of a run, without the summary (it holds the time) and
+// PHYLIP's screen log (the dialogue shows it instead).
+std::map<std::string, std::string> runFiles(const TempFolder& work)
+{
+    auto files = folderContents(work.path());
+    files.erase("Summary_xA_1");
+    files.erase("phylip.log");
+    return files;
+}
+
+TEST(Options, WriteTheFilesOfTheDialogueWithTheSameAnswers)
+{
+    struct Case {
+        std::string answers;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"xA_1\nn\n25\n\n\n", {"--data", "xA_1", "--orderings", "25", "--seed", "7", "--threads", "3"}},
+        {"xA_1\ny\n\n\n", {"--data=xA_1", "--exhaustive", "--seed=7", "--threads=3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        TempFolder dialogue;
+        TempFolder options;
+        prepareSixTaxa(dialogue);
+        prepareSixTaxa(options);
+
+        const ProgramResult asked = runTessaly(dialogue, c.answers, {{"TESSALY_SEED", "7"}, {"TESSALY_THREADS", "3"}});
+        // The environment variables lose against the options.
+        const ProgramResult told = runWith(options, c.options, {{"TESSALY_SEED", "99"}, {"TESSALY_THREADS", "1"}});
+
+        ASSERT_EQ(asked.status, 0) << asked.err;
+        ASSERT_EQ(told.status, 0) << told.err;
+        EXPECT_EQ(runFiles(options), runFiles(dialogue));
+        EXPECT_EQ(told.out.find("Enter input data file name"), std::string::npos) << "a question was asked";
+        EXPECT_EQ(told.out.find("Press any key"), std::string::npos);
+        // PHYLIP's menus go to the log, not to the console.
+        EXPECT_EQ(told.out.find("Consensus tree"), std::string::npos);
+        EXPECT_NE(readFile(options / "phylip.log").find("Consensus tree program"), std::string::npos);
+    }
+}
+
+TEST(Options, HelpAndVersionTouchNoFile)
+{
+    for (const char* option : {"--help", "-h", "--version"}) {
+        SCOPED_TRACE(option);
+        TempFolder empty;  // not even set up
+        const ProgramResult run = runWith(empty, {option});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find(std::string(option) == "--version" ? "tessaly " : "--orderings"), std::string::npos) << run.out;
+        EXPECT_TRUE(folderContents(empty.path()).empty());
+    }
+}
+
+TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;  // the start of the one line
+    };
+    const Case cases[] = {
+        {{"--data", "xA_1"}, "tessaly: --data needs --orderings N or --exhaustive"},
+        {{"--orderings", "10"}, "tessaly: --orderings goes with --data"},
+        {{"--exhaustive"}, "tessaly: --exhaustive goes with --data"},
+        {{"--data", "xA_1", "--fresh", "--seed", "1"}, "tessaly: --data needs --orderings N or --exhaustive"},
+        {{"--data", "xA_1", "--orderings", "10", "--exhaustive"}, "tessaly: --orderings excludes --exhaustive"},
+        {{"--data", "xA_1", "--orderings", "ten"}, "tessaly: --orderings: Value ten not in range 0 to 2147483647"},
+        {{"--data", "xA_1", "--orderings", "-3"}, "tessaly: --orderings: Value -3 not in range 0 to 2147483647"},
+        {{"--data", "xA_1", "--exhaustive", "--threads", "0"}, "tessaly: --threads: Value 0 not in range"},
+        {{"--dat", "xA_1"}, "tessaly: The following arguments were not expected: xA_1 --dat"},
+        {{"--data"}, "tessaly: --data: 1 required"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempFolder work;
+        prepareSixTaxa(work);
+        const auto before = folderContents(work.path());
+        const ProgramResult run = runWith(work, c.options);
+        EXPECT_EQ(run.status, 2);
+        const auto lines = messageLines(run.err);
+        ASSERT_EQ(lines.size(), 1u) << run.err;
+        EXPECT_EQ(lines[0].rfind(c.message, 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find("see tessaly --help"), std::string::npos) << lines[0];
+        EXPECT_EQ(folderContents(work.path()), before);
+    }
+}
+
+TEST(Options, WhatWouldFailLaterIsRefusedBeforeTheFirstDataSet)
+{
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--data", "xA_1", "--orderings", "5", "--reference", "missing.tree"},
+         "tessaly: the reference tree file missing.tree is missing"},
+        {{"--data", "xA_1", "--orderings", "5", "--reference", "other.tree"},
+         "tessaly: the reference tree other.tree and data set 1 do not hold the same taxa (t5, u5 only in one of "
+         "them), so treedist could not compare them"},
+        {{"--data", "xA_12", "--exhaustive"},
+         "tessaly: data set 1 of xA_12: exhaustive mode would write 19958400 trees (1.82 GB of intree), more than "
+         "10^7; give --force to run it all the same"},
+        {{"--data", "missing", "--orderings", "5"}, "tessaly: the data file missing cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempFolder work;
+        prepareSixTaxa(work);
+        writeFile(work / "other.tree", "((t0,t1),(t2,t3),(t4,u5));\n");
+        writeFile(work / "xA_12", dataFileText({caterpillarData(taxonNames(12), 20, 1)}));
+        writeFile(work / "AA.tree", caterpillarTree(taxonNames(6)));
+        const auto before = folderContents(work.path());
+        const ProgramResult run = runWith(work, c.options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(messageLines(run.err), std::vector<std::string>{c.message});
+        EXPECT_EQ(folderContents(work.path()), before);
+    }
+}
+
+TEST(Options, ASecondRunInTheSameFolderIsRefusedAtOnce)
+{
+    TempFolder work;
+    prepareSixTaxa(work);
+    const auto before = folderContents(work.path());
+    // The folder held as a running tessaly holds it.
+    const int folder = open(work.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(flock(folder, LOCK_EX | LOCK_NB), 0);
+    for (const bool dialogue : {false, true}) {
+        const ProgramResult run = dialogue ? runTessaly(work, "xA_1\nn\n5\n\n\n")
+                                           : runWith(work, {"--data", "xA_1", "--orderings", "5"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(messageLines(run.err),
+                  std::vector<std::string>{"tessaly: another tessaly run is working in " +
+                                           fs::canonical(work.path()).string() +
+                                           "; its files have fixed names, so wait for it or run in another folder"});
+        EXPECT_EQ(folderContents(work.path()), before);
+    }
+    close(folder);
+}
+
+TEST(Options, EarlierResultsAreCountedWithASayOrMovedAsideWithFresh)
+{
+    TempFolder work;
+    prepareSixTaxa(work);
+    const std::vector<std::string> run{"--data", "xA_1", "--orderings", "10", "--seed", "3"};
+    ASSERT_EQ(runWith(work, run).status, 0);
+    const std::string firstTrees = readFile(work / "outtree_xA_1");
+    const std::string firstReport = readFile(work / "Average_xA_1");
+
+    const ProgramResult again = runWith(work, run);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("tessaly: note: outtree_xA_1 holds 3 consensus trees of earlier runs; the report "
+                             "counts them together with this run's"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(linesOf(readFile(work / "outtree_xA_1")).size(), 6u);
+
+    std::vector<std::string> fresh = run;
+    fresh.push_back("--fresh");
+    for (const std::string suffix : {".1", ".2"}) {
+        SCOPED_TRACE(suffix);
+        const std::string before = readFile(work / "outtree_xA_1");
+        const ProgramResult moved = runWith(work, fresh);
+        ASSERT_EQ(moved.status, 0) << moved.err;
+        EXPECT_EQ(readFile(work / ("outtree_xA_1" + suffix)), before);
+        EXPECT_TRUE(fs::exists(work / ("Average_xA_1" + suffix)));
+        EXPECT_TRUE(fs::exists(work / ("Summary_xA_1" + suffix)));
+        EXPECT_EQ(readFile(work / "outtree_xA_1"), firstTrees);
+        EXPECT_EQ(readFile(work / "Average_xA_1"), firstReport);
+    }
+}
+
+TEST(Options, TheSummaryHoldsTheSettingsAndTheFiguresOfTheReport)
+{
+    TempFolder work;
+    prepareSixTaxa(work);
+    // Without a seed the clock's is used and shown, so the run can be repeated.
+    const ProgramResult run = runWith(work, {"--data", "xA_1", "--orderings", "20", "--threads", "2"},
+                                      {{"TESSALY_SEED", ""}});
+    ASSERT_NE(run.status, 0);  // an empty TESSALY_SEED is malformed
+    const ProgramResult clocked = runProgram("/usr/bin/env", {"-u", "TESSALY_SEED", TESSALY_BIN, "--data", "xA_1",
+                                                              "--orderings", "20", "--threads", "2"},
+                                             "", work.path());
+    ASSERT_EQ(clocked.status, 0) << clocked.err;
+    const auto seedAt = clocked.err.find("tessaly: note: seed ");
+    ASSERT_NE(seedAt, std::string::npos) << clocked.err;
+    const std::string seed = clocked.err.substr(seedAt + 20, clocked.err.find(' ', seedAt + 20) - seedAt - 20);
+
+    const auto summary = nlohmann::json::parse(readFile(work / "Summary_xA_1"));
+    EXPECT_EQ(summary["settings"]["seed"].get<unsigned>(), std::stoul(seed));
+    EXPECT_TRUE(summary["settings"]["seed_from_clock"].get<bool>());
+    EXPECT_EQ(summary["settings"]["orderings"].get<int>(), 20);
+    EXPECT_EQ(summary["settings"]["reference"].get<std::string>(), "AA.tree");
+    ASSERT_EQ(summary["data_sets"].size(), 3u);
+    EXPECT_EQ(summary["data_sets"][0]["taxa"].get<int>(), 6);
+    EXPECT_EQ(summary["data_sets"][0]["sites"].get<int>(), 300);
+    const auto& report = summary["report"];
+    EXPECT_EQ(report["consensus_trees"].get<int>(), 3);
+    const auto distances = report["distances"].get<std::vector<long long>>();
+    ASSERT_EQ(distances.size(), 3u);
+    const int zeros = static_cast<int>(std::count(distances.begin(), distances.end(), 0LL));
+    EXPECT_EQ(report["zeros"].get<int>(), zeros);
+    EXPECT_EQ(readFile(work / "Average_xA_1").rfind(std::to_string(zeros) + " zeros = ", 0), 0u);
+
+    // The seed shown repeats the run.
+    const std::string first = readFile(work / "outtree_xA_1");
+    ASSERT_EQ(runWith(work, {"--data", "xA_1", "--orderings", "20", "--seed", seed, "--fresh"}).status, 0);
+    EXPECT_EQ(readFile(work / "outtree_xA_1"), first);
+}
+
+} // namespace
+} // namespace tessaly::test
