@@ -185,7 +185,8 @@ std::vector<std::string> prepareWorkingFolder(const std::string& dataFile, const
     // nothing is written through it; anything else but a regular file is
     // refused. The files it reads or appends to may be links.
     const std::string ownFiles[] = {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt", TREEDIST_RESULTS,
-                                    "RESULTS_" + dataFileName, "Average_" + dataFileName};
+                                    PHYLIP_LOG, "RESULTS_" + dataFileName, "Average_" + dataFileName,
+                                    "Summary_" + dataFileName};
     std::error_code error;
     // The data file must not be one of them: the run would overwrite it.
     const fs::path data = fs::absolute(dataFile, error).lexically_normal();

@@ -33,6 +33,9 @@ std::string treedistAnswers(const std::string& resultsName);
 // cuts long names; they are then moved to "RESULTS_" + the data file name.
 constexpr const char* TREEDIST_RESULTS = "treedistresults.txt";
 
+// Where PHYLIP's screen output goes when it is not to be shown.
+constexpr const char* PHYLIP_LOG = "phylip.log";
+
 // How a tree file's text divides into trees: how many end with ";", and
 // whether text that is not blank follows the last ";".
 struct TreeCount {

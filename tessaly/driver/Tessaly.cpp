@@ -33,9 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Where PHYLIP's screen output goes when it is not to be shown.
-const char* const PHYLIP_LOG = "phylip.log";
-
 // Most trees per data set that exhaustive mode writes without --force.
 constexpr long double EXHAUSTIVE_LIMIT = 1e7L;
 

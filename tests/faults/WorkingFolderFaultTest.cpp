@@ -102,7 +102,7 @@ TEST(FilesThatAreNotRegular, APipeThatTakesTheConsensusFilesPlaceDuringTheRunIsR
 TEST(LinksAmongTheRunsOwnFiles, AreReplacedByRegularFilesAndNothingIsWrittenThroughThem)
 {
     const std::string names[] = {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt",
-                                 "treedistresults.txt", RESULTS_FILE, REPORT_FILE};
+                                 "treedistresults.txt", "phylip.log", RESULTS_FILE, REPORT_FILE, "Summary_xA_1"};
     for (const std::string& name : names) {
         for (const bool dangling : {false, true}) {
             SCOPED_TRACE(name + (dangling ? ", a link that leads nowhere" : ", a link to a file"));
@@ -135,7 +135,8 @@ TEST(DataFileNames, OneOfTheFilesTheRunWritesOverIsRefusedBeforeTheNextQuestion)
         bool hardLink;     // the typed name is a second name of that file
     };
     std::vector<Case> cases;
-    for (const char* name : {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt", "treedistresults.txt"})
+    for (const char* name : {"intree", "intree2", "outfile", "outtree", "treedistanswers.txt", "treedistresults.txt",
+                             "phylip.log"})
         cases.push_back({name, name, false});
     cases.push_back({"intree", "./intree", false});
     cases.push_back({"outtree", "other", true});
