@@ -1,6 +1,5 @@
 #include "tessaly/puzzle/PuzzleStep.h"
 
-#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -51,11 +50,18 @@ __attribute__((always_inline)) inline void sumPairs(const PuzzleTree& tree, cons
         std::int64_t across = 0;
         for (int i = s.first[left]; i < s.end[left]; ++i) {
             const int ti = s.leafTaxon[static_cast<std::size_t>(i)];
+            const std::size_t triangleI = s.triangleAt[static_cast<std::size_t>(i)];
+            const std::size_t columnI = s.columnAt[static_cast<std::size_t>(i)];
             std::int64_t rowTotal = 0;
             for (int j = s.first[right]; j < s.end[right]; ++j) {
                 const int tj = s.leafTaxon[static_cast<std::size_t>(j)];
-                const unsigned char* row = rows + s.triangle[static_cast<std::size_t>(std::max(ti, tj))] +
-                                           s.column[static_cast<std::size_t>(std::min(ti, tj))];
+                // The row of the pair, larger taxon's triangle and smaller's
+                // column, chosen without a branch: which of two taxa is the
+                // larger is a coin toss that a branch would mispredict.
+                const std::size_t iAbove = triangleI + s.columnAt[static_cast<std::size_t>(j)];
+                const std::size_t jAbove = s.triangleAt[static_cast<std::size_t>(j)] + columnI;
+                const std::size_t select = std::size_t(0) - static_cast<std::size_t>(ti > tj);
+                const unsigned char* row = rows + ((iAbove & select) | (jAbove & ~select));
                 std::int64_t count = 0;
                 for (int w = 0; w < WORDS; ++w) {
                     std::uint64_t word;
@@ -99,10 +105,7 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     // The bytes of the present taxa in the layout of a row, so that a row
     // and this mask match word for word on any byte order.
     unsigned char bytes[64] = {};
-    for (std::size_t i = 0; i < leaves; ++i) {
-        const std::size_t taxon = static_cast<std::size_t>(s.leafTaxon[i]);
-        bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
-    }
+
     // Row offsets by taxon: the pair b < c is at triangle[c] + column[b].
     const std::size_t n = static_cast<std::size_t>(table.taxa());
     if (s.triangle.size() != n || s.rowBytes != rowBytes) {
@@ -113,6 +116,14 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
             s.triangle[taxon] = taxon * (taxon - 1) / 2 * rowBytes;
             s.column[taxon] = taxon * rowBytes;
         }
+    }
+    s.triangleAt.resize(leaves);
+    s.columnAt.resize(leaves);
+    for (std::size_t i = 0; i < leaves; ++i) {
+        const std::size_t taxon = static_cast<std::size_t>(s.leafTaxon[i]);
+        bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
+        s.triangleAt[i] = s.triangle[taxon];
+        s.columnAt[i] = s.column[taxon];
     }
     s.present.resize(8);
     std::memcpy(s.present.data(), bytes, sizeof bytes);

@@ -18,6 +18,8 @@ struct alignas(64) PuzzleScratch {
     std::vector<std::size_t> triangle;   // per taxon: offsets of the table's rows
     std::vector<std::size_t> column;
     std::size_t rowBytes = 0;            // the row size they were made for
+    std::vector<std::size_t> triangleAt; // the same per leaf position
+    std::vector<std::size_t> columnAt;
     std::vector<std::int64_t> inside;    // per node: the pair counts within its subtree
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
     std::vector<std::int64_t> penalty;   // per node: the penalty of its edge
