@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,8 @@ const char* const CONSENSE_SUFFIX = "\"\\\\exe\\\\consense.exe";
 const char* const TREEDIST_SUFFIX = "\"\\\\exe\\\\treedist.exe < treedistanswers.txt";
 
 const char* const PROMPT = "Enter the path to your Phylip package (e.g. C:\\Program Files\\phylip-3.69)\n";
+const std::string EXPECTED = "the PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: "
+                             "/usr/lib/phylip)";
 
 // The input of one check run, there only while consense runs: a set-up
 // that ends early leaves no check.txt.
@@ -44,28 +47,76 @@ void refuseUnreachableFolder(const std::string& entry)
                         "command lines cannot carry: rename it, or enter a link to it whose path has neither");
 }
 
+// The folders an entry may name the package by: the entry itself and,
+// for a folder named bin or exe (the package's programs), the one above it.
+std::vector<std::string> candidateFolders(const std::string& entry)
+{
+    std::vector<std::string> folders{entry};
+    const std::size_t end = entry.find_last_not_of("/\\");
+    if (end == std::string::npos)
+        return folders;
+    const std::size_t separator = entry.find_last_of("/\\", end);
+    if (separator == std::string::npos)
+        return folders;
+    const std::string name = entry.substr(separator + 1, end - separator);
+    if (name == "bin" || name == "exe")
+        folders.push_back(entry.substr(0, separator == 0 ? 1 : separator));
+    return folders;
+}
+
+// The first candidate folder from which a trial run of consense starts, in
+// quoted form; nothing when there is none.
+std::optional<std::string> checkedFolder(const std::string& entry, const std::string& screenLog)
+{
+    for (const std::string& folder : candidateFolders(entry)) {
+        std::string quotedFolder = quotePathForShell(folder);
+        int status = 0;
+        {
+            CheckInput checkInput;
+            status = runCommand(checkCommandLine(quotedFolder), screenLog);
+        }
+        // Status 1 means consense could not be started; any other status
+        // (consense ends with 255 on "Q") means it was found.
+        if (status != 1)
+            return quotedFolder;
+    }
+    refuseUnreachableFolder(entry);
+    return std::nullopt;
+}
+
 // Asks until a trial run of consense from the entered folder starts;
-// returns the entered folder in quoted form.
+// returns the accepted folder in quoted form.
 std::string askForPhylipFolder(std::istream& in, std::ostream& out)
 {
     for (;;) {
         out << PROMPT << std::flush;
         const std::string entry = readLine(in, "the path to the PHYLIP package");
-        std::string quotedFolder = quotePathForShell(entry);
-        int status = 0;
-        {
-            CheckInput checkInput;
-            status = runCommand(checkCommandLine(quotedFolder));
-        }
-        // Status 1 means consense could not be started; any other status
-        // (consense ends with 255 on "Q") means it was found.
-        if (status != 1) {
+        if (std::optional<std::string> quotedFolder = checkedFolder(entry, "")) {
             runCommand("cls");
-            return quotedFolder;
+            return *quotedFolder;
         }
-        refuseUnreachableFolder(entry);
-        out << "Bad path. Try again.\n";
+        out << "Bad path. Try again.\nExpected " << EXPECTED << ".\n";
     }
+}
+
+// Writes the answer file and the two command lines. All three are written
+// before any replaces its old version, so a file that cannot be written
+// leaves the folder as it was.
+void recordPhylipFolder(const std::string& quotedFolder)
+{
+    const std::pair<const char*, std::string> texts[] = {
+        {"yes.txt", "y\n"},
+        {"consenseLocation.txt", consenseCommandLine(quotedFolder) + "\n"},
+        {"treedistLocation.txt", treedistCommandLine(quotedFolder) + "\n"},
+    };
+    std::vector<std::unique_ptr<ReplacingFile>> files;
+    for (const auto& [name, text] : texts) {
+        files.push_back(std::make_unique<ReplacingFile>(name));
+        files.back()->stream() << text << std::flush;
+        files.back()->checkWrites();
+    }
+    for (const auto& file : files)
+        file->commit();
 }
 
 } // namespace
@@ -107,26 +158,18 @@ std::string treedistCommandLine(const std::string& quotedFolder)
 
 void runSetup(std::istream& in, std::ostream& out)
 {
-    const std::string quotedFolder = askForPhylipFolder(in, out);
-
-    // All three are written before any replaces its old version, so a file
-    // that cannot be written leaves the folder as it was.
-    const std::pair<const char*, std::string> texts[] = {
-        {"yes.txt", "y\n"},
-        {"consenseLocation.txt", consenseCommandLine(quotedFolder) + "\n"},
-        {"treedistLocation.txt", treedistCommandLine(quotedFolder) + "\n"},
-    };
-    std::vector<std::unique_ptr<ReplacingFile>> files;
-    for (const auto& [name, text] : texts) {
-        files.push_back(std::make_unique<ReplacingFile>(name));
-        files.back()->stream() << text << std::flush;
-        files.back()->checkWrites();
-    }
-    for (const auto& file : files)
-        file->commit();
-
+    recordPhylipFolder(askForPhylipFolder(in, out));
     out << "\nSetup complete.\nPress any key to continue.\n" << std::flush;
     waitForKeys(in, 1);
+}
+
+void setUpFromFolder(const std::string& folder)
+{
+    // Nobody watches the trial run: its menu would only litter the output.
+    const std::optional<std::string> quotedFolder = checkedFolder(folder, "/dev/null");
+    if (!quotedFolder)
+        throw UserError("cannot start consense from " + folder + ": expected " + EXPECTED);
+    recordPhylipFolder(*quotedFolder);
 }
 
 } // namespace tessaly

@@ -1,9 +1,9 @@
 // Drives the built tessaly-setup through its console with the real PHYLIP.
 #include "common/CommandRunner.h"
-
+#include "common/Text.h"
+#include "common/Version.h"
 #include "tests/setup/SetupTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "common/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,10 @@ TEST(SetupProgram, RecordsTheDebianPhylipFolder)
         {PHYLIP_DIR "/not/the/package/folder\n" PHYLIP_DIR "\n", 1, PHYLIP_DIR},
         {PHYLIP_DIR "\\\n", 0, PHYLIP_DIR},
         {R"(\usr\lib\phylip)" "\n", 0, R"(\\\"usr\"\\\"lib\"\\\"phylip)"},
+        // The folder of the programs stands for the package folder.
+        {PHYLIP_DIR "/bin\n", 0, PHYLIP_DIR},
+        {PHYLIP_DIR "/bin/\n", 0, PHYLIP_DIR},
+        {R"(\usr\lib\phylip\bin\)" "\n", 0, R"(\\\"usr\"\\\"lib\"\\\"phylip)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -61,23 +65,133 @@ TEST(SetupProgram, RecordsTheDebianPhylipFolder)
     }
 }
 
-TEST(SetupProgram, RecordsASourceBuildFolderWithItsProgramsInExe)
+// A PHYLIP source build: its programs in exe/.
+fs::path makeSourceBuild(const fs::path& phylip)
 {
-    TempFolder work;
-    TempFolder build;
-    fs::path phylip = build / "phylip 3.697";
     fs::create_directories(phylip / "exe");
     for (const char* program : {"consense", "treedist"})
         fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / program, phylip / "exe" / program);
+    return phylip;
+}
 
-    ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, phylip.string() + "\n", work.path());
+TEST(SetupProgram, RecordsASourceBuildFolderWithItsProgramsInExe)
+{
+    TempFolder build;
+    const fs::path phylip = makeSourceBuild(build / "phylip 3.697");
+    for (const fs::path& entry : {phylip, phylip / "exe"}) {
+        SCOPED_TRACE(entry);
+        TempFolder work;
+        ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, entry.string() + "\n", work.path());
 
-    expectSetupDone(result, 0);
-    std::string treedist = phylip.string() + R"("\\exe\\treedist.exe < treedistanswers.txt)";
-    EXPECT_EQ(readFile(work / "consenseLocation.txt"), phylip.string() + R"("\\exe\\consense.exe < yes.txt)" "\n");
-    EXPECT_EQ(readFile(work / "treedistLocation.txt"), treedist + "\n");
-    EXPECT_EQ(findProgram(parseProgramLine(treedist).program), (phylip / "exe" / "treedist").string());
-    expectRecordedConsenseBuildsATree(work.path());
+        expectSetupDone(result, 0);
+        std::string treedist = phylip.string() + R"("\\exe\\treedist.exe < treedistanswers.txt)";
+        EXPECT_EQ(readFile(work / "consenseLocation.txt"),
+                  phylip.string() + R"("\\exe\\consense.exe < yes.txt)" "\n");
+        EXPECT_EQ(readFile(work / "treedistLocation.txt"), treedist + "\n");
+        EXPECT_EQ(findProgram(parseProgramLine(treedist).program), (phylip / "exe" / "treedist").string());
+        expectRecordedConsenseBuildsATree(work.path());
+    }
+}
+
+TEST(SetupProgram, PhylipOptionWritesWhatTheDialogueWrites)
+{
+    TempFolder build;
+    const fs::path sourceBuild = makeSourceBuild(build / "phylip 3.697");
+    for (const std::string& entry : {std::string(PHYLIP_DIR), std::string(PHYLIP_DIR "/bin/"),
+                                    std::string(R"(\usr\lib\phylip)"), (sourceBuild / "exe").string()}) {
+        SCOPED_TRACE(entry);
+        TempFolder dialogue;
+        ASSERT_EQ(runProgram(TESSALY_SETUP_BIN, {}, entry + "\n\n", dialogue.path()).status, 0);
+        TempFolder work;
+        writeFile(work / "consenseLocation.txt", "/earlier\"\\\\exe\\\\consense.exe < yes.txt\n");
+        const ProgramResult result = runProgram(TESSALY_SETUP_BIN, {"--phylip", entry}, "", work.path());
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(folderContents(work.path()), folderContents(dialogue.path()));
+    }
+}
+
+TEST(SetupProgram, PhylipOptionRefusesAFolderWithoutConsenseAndChangesNothing)
+{
+    TempFolder build;
+    const fs::path quoted = makeSourceBuild(build / "phylip\"3.697");
+    const std::string expected =
+        ": expected the PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: /usr/lib/phylip)";
+    struct Case {
+        std::string folder;
+        std::string message;  // after "tessaly-setup: "
+    };
+    const Case cases[] = {
+        {"/nonexistent/phylip", "cannot start consense from /nonexistent/phylip" + expected},
+        {PHYLIP_DIR "/share", "cannot start consense from " PHYLIP_DIR "/share" + expected},
+        {quoted.string(), "the PHYLIP folder " + quoted.string()
+                              + " has a '\"' or '\\' in its name, which the recorded command lines cannot "
+                                "carry: rename it, or enter a link to it whose path has neither"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        TempFolder work;
+        writeFile(work / "consenseLocation.txt", "/earlier\"\\\\exe\\\\consense.exe < yes.txt\n");
+        const auto before = folderContents(work.path());
+        const ProgramResult result = runProgram(TESSALY_SETUP_BIN, {"--phylip", c.folder}, "", work.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, "tessaly-setup: " + c.message + "\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(folderContents(work.path()), before);
+    }
+}
+
+TEST(SetupProgram, HelpAndVersionTouchNoFile)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string outStart;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Records in the working folder how tessaly starts PHYLIP's consense and treedist"},
+        {{"-h"}, "Records in the working folder how tessaly starts PHYLIP's consense and treedist"},
+        {{"--phylip", "/nonexistent", "--help"}, "Records in the working folder"},
+        {{"--version"}, "tessaly-setup " TESSALY_VERSION "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        TempFolder work;
+        const ProgramResult result = runProgram(TESSALY_SETUP_BIN, c.arguments, PHYLIP_DIR "\n\n", work.path());
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.out.rfind(c.outStart, 0), 0u) << result.out;
+        EXPECT_EQ(result.err, "");
+        EXPECT_TRUE(fs::is_empty(work.path()));
+    }
+    TempFolder work;
+    const ProgramResult help = runProgram(TESSALY_SETUP_BIN, {"--help"}, "", work.path());
+    for (const char* option : {"--phylip DIR", "--help", "--version"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+TEST(SetupProgram, UsageErrorIsOneLineWithStatusTwoAndTouchesNoFile)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;  // between "tessaly-setup: " and the hint
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "The following argument was not expected: --bogus"},
+        {{PHYLIP_DIR}, "The following argument was not expected: " PHYLIP_DIR},
+        {{"--phylip"}, "--phylip: 1 required DIR missing"},
+        {{"--phylip="}, "--phylip: 1 required DIR missing"},
+        {{"--phylip", ""}, "--phylip: an empty folder name"},
+        {{"--phylip", PHYLIP_DIR, "--phylip", PHYLIP_DIR}, "--phylip: At Most 1 required but received 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempFolder work;
+        const ProgramResult result = runProgram(TESSALY_SETUP_BIN, c.arguments, PHYLIP_DIR "\n\n", work.path());
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "tessaly-setup: " + c.message + "; see tessaly-setup --help\n");
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(fs::is_empty(work.path()));
+    }
 }
 
 TEST(SetupProgram, ALongPhylipFolderPathGivesLinesThatTessalyRuns)
