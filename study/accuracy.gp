@@ -14,4 +14,5 @@ set offsets graph 0.05, graph 0.05, 0, 0
 set yrange [-3:103]
 set key outside right title "model tree"
 set grid
-plot for [i=2:*] data using 1:i:xtic(1) with linespoints linewidth 2 pointtype i-1 title columnheader(i)
+# noenhanced: a tree's name is its title as written, "_" no subscript.
+plot for [i=2:*] data using 1:i:xtic(1) with linespoints linewidth 2 pointtype i-1 title columnheader(i) noenhanced

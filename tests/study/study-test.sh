@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The accuracy study, end to end, on a small configuration:
 #  1. a local run, and the results table it gives;
-#  2. the same configuration on a private one-node Slurm cluster, which must
+#  2. a local run on seven model trees whose names no longer select a
+#     reference tree, all those of a models folder (an empty list);
+#  3. the configuration of 1 on a private one-node Slurm cluster, which must
 #     give the same table byte for byte;
-#  3. a job that fails on the cluster stops the workflow with the job's
+#  4. a job that fails on the cluster stops the workflow with the job's
 #     message, and the next run does only what was left.
 #
 # Usage: study-test.sh SOURCE_DIR SETUP SIMULATE TESSALY
@@ -51,13 +53,56 @@ slurm:
   cpus: $cpus
 EOF
 
-# run_study FOLDER SNAKEMAKE-OPTIONS...: the study in FOLDER; its output
-# goes to FOLDER.log.
+# run_study FOLDER SNAKEMAKE-OPTIONS...: the study in FOLDER with the
+# configuration $study_yaml; its output goes to FOLDER.log.
+study_yaml=$work/small.yaml
 run_study() {
   local folder=$1
   shift
   snakemake --snakefile "$source_dir/study/Snakefile" --directory "$folder" \
-    --configfile "$work/small.yaml" --nocolor "$@" </dev/null >"$folder.log" 2>&1
+    --configfile "$study_yaml" --nocolor "$@" </dev/null >"$folder.log" 2>&1
+}
+
+# check_results FOLDER DATASETS TREE... -- LENGTH...: the results of a
+# finished study hold a row per tree and length, in this order, and every
+# data file was shuffled and compared with its own tree.
+check_results() {
+  local folder=$1 datasets=$2
+  shift 2
+  local names=() sites=()
+  while [ "$1" != -- ]; do names+=("$1"); shift; done
+  shift
+  sites=("$@")
+  local expected="model tree,length,data sets,zeros,percentage,mean distance"
+  local row=1 table tree length t l n zeros percentage mean order at
+  mapfile -t table <"$folder/results.csv"
+  [ "${table[0]}" = "$expected" ] || fail "$folder/results.csv header: ${table[0]}"
+  for tree in "${names[@]}"; do
+    for length in "${sites[@]}"; do
+      IFS=, read -r t l n zeros percentage mean <<<"${table[row]}"
+      [ "$t,$l,$n" = "$tree,$length,$datasets" ] || fail "$folder/results.csv row $row: ${table[row]}"
+      [[ $zeros =~ ^[0-9]+$ ]] && [ "$zeros" -le "$datasets" ] || fail "results.csv row $row: zeros $zeros"
+      [ "$percentage" = "$(awk -v z="$zeros" -v n="$datasets" 'BEGIN { printf "%g", z * 100 / n }')" ] \
+        || fail "results.csv row $row: $percentage% for $zeros zeros of $datasets"
+      [[ $mean =~ ^[0-9.e+-]+$ ]] || fail "results.csv row $row: mean distance $mean"
+      at=$folder/work/${tree}_$length
+      # The taxa of the first data set are not in the model tree's order.
+      order=$(awk 'NR > 1 && NR <= 13 { print $1 }' "$at/${tree}_$length" | paste -sd ' ')
+      [ "$order" != "t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 t11 t12" ] || fail "$at: the taxa were not shuffled"
+      # Tessaly compared with the tree it was given, not one chosen by name.
+      cmp -s "$at/intree2" "$at/$tree.tree" || fail "$at: tessaly did not compare with $tree.tree"
+      grep -qF "\"$tree.tree\"" "$at/Summary_${tree}_$length" || fail "$at: the run summary does not name $tree.tree"
+      grep -qF "| $tree | $length | $datasets | " "$folder/results.md" || fail "results.md lacks the row of $tree, $length"
+      row=$((row + 1))
+    done
+  done
+  [ ${#table[@]} -eq "$row" ] || fail "$folder/results.csv has ${#table[@]} lines, expected $row"
+  [ "$(head -n 1 "$folder/work/accuracy.dat")" = "length ${names[*]}" ] \
+    || fail "accuracy.dat header: $(head -n 1 "$folder/work/accuracy.dat")"
+  grep -q "<svg" "$folder/accuracy.svg" || fail "accuracy.svg is no SVG picture"
+  for tree in "${names[@]}"; do
+    grep -qF ">$tree<" "$folder/accuracy.svg" || fail "accuracy.svg has no line titled $tree"
+  done
 }
 
 submitted() {
@@ -70,33 +115,41 @@ mkdir "$work/local"
 run_study "$work/local" --cores 2 --show-failed-logs \
   || { cat "$work/local.log"; fail "the local run failed"; }
 
-expected="model tree,length,data sets,zeros,percentage,mean distance"
-row=1
-mapfile -t table <"$work/local/results.csv"
-[ "${table[0]}" = "$expected" ] || fail "results.csv header: ${table[0]}"
-for tree in "${trees[@]}"; do
-  for length in "${lengths[@]}"; do
-    IFS=, read -r t l n zeros percentage mean <<<"${table[row]}"
-    [ "$t,$l,$n" = "$tree,$length,$datasets" ] || fail "results.csv row $row: ${table[row]}"
-    [[ $zeros =~ ^[0-9]+$ ]] && [ "$zeros" -le "$datasets" ] || fail "results.csv row $row: zeros $zeros"
-    [ "$percentage" = "$(awk -v z="$zeros" -v n="$datasets" 'BEGIN { printf "%g", z * 100 / n }')" ] \
-      || fail "results.csv row $row: $percentage% for $zeros zeros of $datasets"
-    [[ $mean =~ ^[0-9.e+-]+$ ]] || fail "results.csv row $row: mean distance $mean"
-    # The taxa of the first data set are not in the model tree's order.
-    order=$(awk 'NR > 1 && NR <= 13 { print $1 }' "$work/local/work/${tree}_$length"/s*_"$length" | paste -sd ' ')
-    [ "$order" != "t1 t2 t3 t4 t5 t6 t7 t8 t9 t10 t11 t12" ] || fail "work/${tree}_$length: the taxa were not shuffled"
-    # The data file's name made tessaly compare with the tree's own reference.
-    cmp -s "$work/local/work/${tree}_$length/intree2" "$work/local/work/${tree}_$length/$tree.tree" \
-      || fail "work/${tree}_$length: tessaly did not compare with $tree.tree"
-    row=$((row + 1))
-  done
-done
-[ ${#table[@]} -eq "$row" ] || fail "results.csv has ${#table[@]} lines, expected $row"
-grep -q "^| ${trees[0]} | ${lengths[0]} | $datasets | " "$work/local/results.md" || fail "results.md lacks its table"
-grep -q "<svg" "$work/local/accuracy.svg" || fail "accuracy.svg is no SVG picture"
+check_results "$work/local" "$datasets" "${trees[@]}" -- "${lengths[@]}"
 cat "$work/local/results.csv"
 
-# --- 2. The same on Slurm ---------------------------------------------------
+# --- 2. Seven model trees of other names -------------------------------------
+echo "local run on seven model trees of other names"
+# Copies of the example trees under names whose letters would have chosen
+# another reference, or none: one is the start of another, one is named like
+# a working file of tessaly.
+models=$work/models
+mkdir "$models"
+copies=(balanced:AA balanced_2:AB intree:BB short-inner:CC caterpillar.v1:CD Felsenstein:CD clock:DD)
+for copy in "${copies[@]}"; do
+  cp "$source_dir/examples/models/${copy#*:}.nwk" "$models/${copy%%:*}.nwk"
+done
+mapfile -t many < <(for copy in "${copies[@]}"; do echo "${copy%%:*}"; done | LC_ALL=C sort)
+sed -e "s|^models: .*|models: $models|" -e "s|^trees: .*|trees: []|" \
+  -e "s|^lengths: .*|lengths: [60]|" -e "s|^datasets: .*|datasets: 2|" \
+  -e "s|^orderings: .*|orderings: 4|" "$work/small.yaml" >"$work/many.yaml"
+study_yaml=$work/many.yaml
+mkdir "$work/many"
+run_study "$work/many" --cores 4 --show-failed-logs \
+  || { cat "$work/many.log"; fail "the run on seven model trees failed"; }
+check_results "$work/many" 2 "${many[@]}" -- 60
+echo "all ${#many[@]} trees reported: ${many[*]}"
+
+# A listed tree without its model file is refused before any job.
+mkdir "$work/missing"
+if run_study "$work/missing" --dryrun --config 'trees=[balanced,absent]'; then
+  fail "a study with a missing model tree started"
+fi
+grep -qF "model tree absent has no file $models/absent.nwk" "$work/missing.log" \
+  || { cat "$work/missing.log"; fail "the missing model tree was not named"; }
+study_yaml=$work/small.yaml
+
+# --- 3. The same on Slurm ---------------------------------------------------
 echo "starting a one-node Slurm cluster"
 cluster_start "$work/cluster" || fail "could not start a one-node Slurm cluster on this machine (reason above)"
 
@@ -124,14 +177,14 @@ for file in results.csv results.md; do
 done
 echo "$jobs jobs through Slurm; results.csv and results.md are those of the local run"
 
-# --- 3. A failing job, then resuming ----------------------------------------
+# --- 4. A failing job, then resuming ----------------------------------------
 echo "failing job on Slurm"
 mkdir "$work/failing"
 until=()
 for tree in "${trees[@]}"; do until+=("simulate_$tree"); done
 run_on_slurm "$work/failing" --until "${until[@]}" || { cat "$work/failing.log"; fail "simulating failed"; }
 # A data set cut short: tessaly refuses the file.
-broken=$work/failing/work/${trees[1]}_${lengths[1]}/s${trees[1]}_${lengths[1]}
+broken=$work/failing/work/${trees[1]}_${lengths[1]}/${trees[1]}_${lengths[1]}
 head -n 3 "$broken" >"$broken.cut"
 mv "$broken.cut" "$broken"
 if run_on_slurm "$work/failing"; then
