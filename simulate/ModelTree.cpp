@@ -40,7 +40,7 @@ bool isControl(char c)
 // need quotes or comments for.
 bool isDelimiter(char c)
 {
-    return std::strchr("(),:;[]'\"", c) != nullptr;
+    return std::strchr(NEWICK_BREAKERS, c) != nullptr;
 }
 
 std::string describe(const Token& token)

@@ -60,7 +60,6 @@ bool isWholeNumber(const std::string& word)
     return true;
 }
 
-const char* const NEWICK_BREAKERS = "(),:;[]'\"";
 
 // A word of the file as a message shows it: at most 40 characters, and
 // control characters written as \xNN so that they cannot act on the terminal.

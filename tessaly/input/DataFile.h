@@ -12,6 +12,10 @@ constexpr int MAX_TAXA = 477;
 // Names of this length or longer make PHYLIP treedist abort.
 constexpr std::size_t TREEDIST_NAME_LIMIT = 20;
 
+// The characters a taxon name cannot hold: Newick punctuation, and what
+// Newick would need quotes or comments for.
+constexpr const char* NEWICK_BREAKERS = "(),:;[]'\"";
+
 // One data set as the file holds it: taxon i is names[i] with sequences[i].
 struct DataSet {
     int number = 0;  // 1-based, in file order
