@@ -171,3 +171,26 @@ TEST(E2ePuzzling, DataSetsOfOtherTaxaThanTheReferenceTreeAreRefusedBeforeTheWork
 
 } // namespace
 } // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+TEST(E2ePuzzling, QuartetsWithTiedScoresAreCountedPerDataSet)
+{
+    // Equal sequences tie every quartet, so the file's taxon order decides
+    // their topology: the run says how many were so decided.
+    TempFolder work;
+    const auto leaves = taxonNames(6);
+    DataSet equal{leaves, std::vector<std::string>(6, "ACGTACGTAC")};
+    prepareWorkFolder(work, "xA_1", dataFileText({caterpillarData(leaves, 400, 1), equal}), caterpillarTree(leaves));
+
+    const ProgramResult run = runTessaly(work, "xA_1\nn\n10\n\n\n");
+
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(messageLines(run.err),
+              std::vector<std::string>{"tessaly: warning: data set 2: 15 of 15 quartets had tied best scores or no "
+                                       "gap-free column; the first topology was kept"});
+}
+
+} // namespace
+} // namespace tessaly::test
