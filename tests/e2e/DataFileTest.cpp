@@ -60,6 +60,7 @@ TEST(E2eDataFile, LayoutOfTheFileDoesNotMatter)
         auto files = folderContents(work.path());
         files.erase("xA_1");
         files.erase("consenseLocation.txt");  // names the folder
+        files.erase("Summary_xA_1");          // holds the time
         results.push_back(files);
     }
     for (std::size_t layout = 1; layout < results.size(); ++layout)
