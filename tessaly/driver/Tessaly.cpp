@@ -155,6 +155,7 @@ void estimateExhaustive(const DataSet& first, int threads, std::ostream& err)
     std::string time;
     if (n <= 40) {
         const QuartetTable table = fillQuartetTable(first.sequences, threads).table;
+        stopIfInterrupted("while the speed of exhaustive mode was measured");
         PuzzlingSettings sample;
         sample.orderingCount = 32;
         GlibcRandom random(1);  // its own generator: the run's draws stay as they are
