@@ -133,14 +133,46 @@ void moveAside(const std::vector<std::string>& files, std::ostream& err)
     }
 }
 
-std::size_t consensusTreesIn(const std::string& fileName)
+// Says how many consensus trees of earlier runs the report will count too.
+void noteEarlierTrees(const std::string& outtreeName, std::ostream& err)
 {
-    std::ifstream in(fileName);
+    std::ifstream in(outtreeName);
     std::size_t trees = 0;
     std::string line;
     while (std::getline(in, line))
         trees += line.find_first_not_of(" \t\r") != std::string::npos ? 1 : 0;
-    return trees;
+    if (trees > 0)
+        err << "tessaly: note: " << outtreeName << " holds " << trees
+            << " consensus trees of earlier runs; the report counts them together with this run's\n";
+}
+
+// The data file named by --data, or asked for; returns its name as given.
+std::string openDataFile(const Options& options, std::istream& in, std::ostream& out, std::ifstream& data)
+{
+    if (!options.hasData())
+        return askForDataFile(in, out, data);
+    const std::string& name = *options.data;
+    const std::string kind = irregularKind(name);
+    if (!kind.empty())
+        throw UserError("the data file " + name + " is " + kind + ", not a regular file");
+    data.open(name);
+    if (!data)
+        throw UserError("the data file " + name + " cannot be opened");
+    return name;
+}
+
+// Exhaustive runs beyond EXHAUSTIVE_LIMIT trees per data set need --force.
+void refuseLargeExhaustiveRuns(const DataFile& file, const std::string& inputName)
+{
+    for (const DataSet& set : file.dataSets) {
+        const int n = static_cast<int>(set.names.size());
+        const long double trees = std::stold(exhaustiveTreeCount(n));
+        if (trees > EXHAUSTIVE_LIMIT)
+            throw UserError("data set " + std::to_string(set.number) + " of " + inputName +
+                            ": exhaustive mode would write " + exhaustiveTreeCount(n) + " trees (" +
+                            readableSize(trees * treeLineBytes(n)) +
+                            " of intree), more than 10^7; give --force to run it all the same");
+    }
 }
 
 // Before the mode question: what exhaustive mode would take, from the
@@ -196,17 +228,7 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
         run.screenLog = PHYLIP_LOG;
 
     std::ifstream data;
-    if (options.hasData()) {
-        run.inputName = *options.data;
-        const std::string kind = irregularKind(run.inputName);
-        if (!kind.empty())
-            throw UserError("the data file " + run.inputName + " is " + kind + ", not a regular file");
-        data.open(run.inputName);
-        if (!data)
-            throw UserError("the data file " + run.inputName + " cannot be opened");
-    } else {
-        run.inputName = askForDataFile(in, out, data);
-    }
+    run.inputName = openDataFile(options, in, out, data);
     summary.dataFile = run.inputName;
     // Names made from the data file's name stay in the working folder.
     const std::string dataFileName = fs::path(run.inputName).filename().string();
@@ -226,14 +248,8 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     if (options.hasData()) {
         run.puzzling.exhaustive = options.exhaustive;
         run.puzzling.orderingCount = options.orderings.value_or(0);
-        for (const DataSet& set : file.dataSets) {
-            const int n = static_cast<int>(set.names.size());
-            if (options.exhaustive && !options.force && std::stold(exhaustiveTreeCount(n)) > EXHAUSTIVE_LIMIT)
-                throw UserError("data set " + std::to_string(set.number) + " of " + run.inputName +
-                                ": exhaustive mode would write " + exhaustiveTreeCount(n) + " trees (" +
-                                readableSize(std::stold(exhaustiveTreeCount(n)) * treeLineBytes(n)) +
-                                " of intree), more than 10^7; give --force to run it all the same");
-        }
+        if (options.exhaustive && !options.force)
+            refuseLargeExhaustiveRuns(file, run.inputName);
     }
     const ReferenceTree reference = referenceTreeFor(dataFileName, options.reference);
     summary.reference = reference.file;
@@ -247,12 +263,10 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     summary.exhaustive = run.puzzling.exhaustive;
     summary.orderings = run.puzzling.orderingCount;
 
-    if (options.fresh) {
+    if (options.fresh)
         moveAside({run.outtreeName, reportName, summaryName}, err);
-    } else if (const std::size_t earlier = consensusTreesIn(run.outtreeName); earlier > 0) {
-        err << "tessaly: note: " << run.outtreeName << " holds " << earlier
-            << " consensus trees of earlier runs; the report counts them together with this run's\n";
-    }
+    else
+        noteEarlierTrees(run.outtreeName, err);
     if (!run.screenLog.empty())
         writeWholeFile(run.screenLog, "");
     // A seed from the clock is shown, so that any run can be repeated.
