@@ -106,10 +106,11 @@ Real meanAbsoluteInvariant(const Real* p, const Real* q)
         q[4] * q[7] * q[8] - q[2] * q[6] * q[9],
         q[5] * q[9] * q[12] - q[7] * q[8] * q[11],
     };
-    Real sum = std::fabs(term[0]);
+    using std::fabs;
+    Real sum = fabs(term[0]);
     for (int t = 1; t < INVARIANTS; ++t)
-        sum += std::fabs(term[t]);
-    return sum / 49;
+        sum += fabs(term[t]);
+    return sum / Real(49);
 }
 
 } // namespace tessaly::invariants
