@@ -1,32 +1,12 @@
 #include "simulate/JukesCantor.h"
 
-#include <cmath>
+#include "simulate/PortableMath.h"
 
 namespace tessaly::simulate {
 
 namespace {
 
 constexpr char BASES[4] = {'A', 'C', 'G', 'T'};
-
-// e^x for x <= 0 from exact operations only. The C library's exp is not
-// correctly rounded, and its last bit differs between libraries; that bit
-// could turn a draw, and so the file, on another machine.
-double portableExp(double x)
-{
-    if (x < -746.0)
-        return 0.0;  // below the smallest double
-    // x = n ln 2 + r with |r| <= ln 2 / 2; ln 2 in two parts, the first
-    // with zero low bits so that n * LN2_HI is exact.
-    constexpr double LOG2_E = 1.4426950408889634;
-    constexpr double LN2_HI = 6.93147180369123816490e-01;
-    constexpr double LN2_LO = 1.90821492927058770002e-10;
-    const double n = std::floor(x * LOG2_E + 0.5);
-    const double r = (x - n * LN2_HI) - n * LN2_LO;
-    double sum = 1.0;  // Taylor series of e^r; 20 terms are far below an ulp
-    for (int k = 20; k >= 1; --k)
-        sum = 1.0 + sum * r / k;
-    return std::ldexp(sum, static_cast<int>(n));
-}
 
 } // namespace
 

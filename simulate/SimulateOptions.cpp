@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <set>
 #include <cmath>
 
 namespace tessaly::simulate {
@@ -34,6 +35,45 @@ double fractionValue(const std::string& option, const std::string& value)
         || number >= 1)
         throw UsageError(option + ": '" + value + "' is not a fraction F with 0 <= F < 1");
     return number;
+}
+
+double positiveValue(const std::string& option, const std::string& value)
+{
+    double number = 0;
+    const char* end = value.data() + value.size();
+    auto [stop, error] = std::from_chars(value.data(), end, number);
+    if (value.empty() || error != std::errc() || stop != end || !std::isfinite(number) || number <= 0)
+        throw UsageError(option + ": '" + value + "' is not a number above 0");
+    return number;
+}
+
+// N comma-separated numbers >= 0.
+template <std::size_t N>
+std::array<double, N> listValue(const std::string& option, const std::string& value, const char* what)
+{
+    std::array<double, N> numbers{};
+    const char* at = value.data();
+    const char* end = value.data() + value.size();
+    for (std::size_t k = 0; k < N; ++k) {
+        auto [stop, error] = std::from_chars(at, end, numbers[k]);
+        const bool last = k + 1 == N;
+        if (error != std::errc() || stop == at || !std::isfinite(numbers[k]) || numbers[k] < 0
+            || (last ? stop != end : stop == end || *stop != ','))
+            throw UsageError(option + ": '" + value + "' is not " + what);
+        at = stop + 1;
+    }
+    return numbers;
+}
+
+ModelKind modelValue(const std::string& option, const std::string& value)
+{
+    const std::pair<const char*, ModelKind> models[] = {
+        {"JC", ModelKind::JC}, {"K2P", ModelKind::K2P}, {"HKY", ModelKind::HKY}, {"GTR", ModelKind::GTR}};
+    for (const auto& [name, kind] : models) {
+        if (value == name)
+            return kind;
+    }
+    throw UsageError(option + ": '" + value + "' is none of JC, K2P, HKY, GTR");
 }
 
 std::string fileValue(const std::string& option, const std::string& value)
@@ -71,7 +111,60 @@ const ValueOption VALUE_OPTIONS[] = {
      [](SimulateOptions& o, const std::string& name, const std::string& v) { o.outputFile = fileValue(name, v); }},
     {"--reference",
      [](SimulateOptions& o, const std::string& name, const std::string& v) { o.referenceFile = fileValue(name, v); }},
+    {"--model",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.kind = modelValue(name, v); }},
+    {"--kappa",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.kappa = positiveValue(name, v); }},
+    {"--freqs",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) {
+         const char* what = "four frequencies A,C,G,T above 0 that sum to 1";
+         o.model.frequencies = listValue<4>(name, v, what);
+         double sum = 0;
+         for (double frequency : o.model.frequencies) {
+             if (frequency <= 0)
+                 throw UsageError(name + ": '" + v + "' is not " + what);
+             sum += frequency;
+         }
+         if (std::fabs(sum - 1) > 1e-6)
+             throw UsageError(name + ": '" + v + "' is not " + what);
+     }},
+    {"--rates",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) {
+         const char* what = "six rates AC,AG,AT,CG,CT,GT >= 0, not all 0";
+         o.model.rates = listValue<6>(name, v, what);
+         double sum = 0;
+         for (double rate : o.model.rates)
+             sum += rate;
+         if (!(sum > 0))
+             throw UsageError(name + ": '" + v + "' is not " + what);
+     }},
+    {"--gamma",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) {
+         o.model.gammaAlpha = positiveValue(name, v);
+     }},
+    {"--gamma-categories",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) {
+         o.model.gammaCategories = static_cast<int>(unsignedValue(name, v, 0, 64));
+     }},
+    {"--pinv",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.invariant = fractionValue(name, v); }},
+    {"--scale",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.scale = positiveValue(name, v); }},
 };
+
+// An option of a model that would be silently ignored is refused.
+void checkModelOptions(const SimulateOptions& options, const std::set<std::string>& given)
+{
+    const ModelKind kind = options.model.kind;
+    if (given.count("--kappa") && kind != ModelKind::K2P && kind != ModelKind::HKY)
+        throw UsageError("--kappa needs --model K2P or HKY");
+    if (given.count("--freqs") && kind != ModelKind::HKY && kind != ModelKind::GTR)
+        throw UsageError("--freqs needs --model HKY or GTR");
+    if (given.count("--rates") && kind != ModelKind::GTR)
+        throw UsageError("--rates needs --model GTR");
+    if (given.count("--gamma-categories") && !given.count("--gamma"))
+        throw UsageError("--gamma-categories needs --gamma");
+}
 
 const ValueOption* findOption(const std::string& name)
 {
@@ -87,6 +180,7 @@ const ValueOption* findOption(const std::string& name)
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
+    std::set<std::string> given;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.size() < 2 || argument[0] != '-')
@@ -112,18 +206,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             throw UsageError("option '" + name + "' needs a value");
         const std::string value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
         option->set(line.options, name, value);
+        given.insert(name);
     }
     if (line.options.treeFile.empty())
         throw UsageError("--tree FILE is required");
     if (line.options.sites == 0)
         throw UsageError("--sites N is required");
+    checkModelOptions(line.options, given);
     return line;
 }
 
 std::string usageText()
 {
     return "Usage: tessaly-simulate --tree FILE --sites N [options]\n"
-           "Simulates aligned DNA sequences under the Jukes-Cantor model on a model tree\n"
+           "Simulates aligned DNA sequences under a substitution model on a model tree\n"
            "and writes them as a data file for tessaly.\n"
            "\n"
            "  --tree FILE       model tree in Newick form, a length on every branch (required)\n"
@@ -139,6 +235,22 @@ std::string usageText()
            "  --shuffle         write the taxa of each data set in a random order, drawn\n"
            "                    from the seed; the sequences stay those of the same run\n"
            "                    without --shuffle\n"
+           "  --model M         JC, K2P, HKY or GTR (default JC); branch lengths are\n"
+           "                    expected substitutions per site\n"
+           "  --kappa K         K2P, HKY: transition/transversion rate ratio, K > 0\n"
+           "                    (default 1; ts/tv = K/2 at equal frequencies)\n"
+           "  --freqs A,C,G,T   HKY, GTR: base frequencies, each > 0, summing to 1\n"
+           "                    (default 0.25 each)\n"
+           "  --rates AC,AG,AT,CG,CT,GT\n"
+           "                    GTR: exchangeabilities >= 0 (default 1 each)\n"
+           "  --gamma ALPHA     gamma-distributed site rates of shape ALPHA > 0, mean 1\n"
+           "                    (default: one rate for all sites)\n"
+           "  --gamma-categories K\n"
+           "                    K equally likely rate classes, each its mean rate, 0 to 64;\n"
+           "                    0: a continuous gamma rate per site (default 4)\n"
+           "  --pinv P          proportion of invariant sites, 0 <= P < 1 (default 0); the\n"
+           "                    other sites' rates are divided by 1 - P\n"
+           "  --scale F         multiply every branch length by F > 0 (default 1)\n"
            "  -h, --help        print this help and exit\n"
            "  --version         print the version and exit\n"
            "\n"

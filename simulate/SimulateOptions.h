@@ -1,5 +1,7 @@
 #pragma once
 
+#include "simulate/SubstitutionModel.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@ struct SimulateOptions {
     std::string outputFile;     // --output; empty: standard output
     std::string referenceFile;  // --reference; empty: none written
     bool shuffle = false;       // --shuffle
+    SubstitutionModel model;    // --model, --kappa, --freqs, --rates, --gamma,
+                                // --gamma-categories, --pinv, --scale
 };
 
 struct CommandLine {
@@ -28,7 +32,7 @@ struct CommandLine {
 // (--sites 1000 or --sites=1000); a repeated option takes its last value.
 // Throws UsageError with a one-line message for an unknown option, a
 // missing or bad value, an argument that is no option, or a missing
-// --tree or --sites.
+// --tree or --sites, or a model option the model given does not use.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text.

@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "simulate/JukesCantor.h"
+#include "simulate/SubstitutionModel.h"
 #include "simulate/ModelTree.h"
 #include "simulate/ReferenceWriter.h"
 #include "common/ReplacingFile.h"
@@ -123,7 +124,7 @@ void runSimulation(const SimulateOptions& options, std::ostream& standardOutput,
     PortableRandom random(options.seed);
     PortableRandom order(options.seed ^ SHUFFLE_STREAM);
     for (std::size_t dataset = 1; dataset <= options.datasets; ++dataset) {
-        Alignment alignment = simulateJukesCantor(tree, options.sites, random);
+        Alignment alignment = simulateModel(options.model, tree, options.sites, random);
         addGaps(alignment, options.gapFraction, random);
         if (options.shuffle)
             shuffleTaxa(alignment, order);

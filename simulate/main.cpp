@@ -1,4 +1,4 @@
-// tessaly-simulate: Jukes-Cantor alignments on a model tree, as data files
+// tessaly-simulate: alignments under a substitution model on a model tree, as data files
 // for tessaly. All the work is in tessaly_simulate_lib.
 #include "common/Errors.h"
 #include "common/Interrupt.h"

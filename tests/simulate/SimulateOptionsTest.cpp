@@ -35,12 +35,53 @@ INSTANTIATE_TEST_SUITE_P(
         // Every option, in both forms.
         GoodLine{{"--tree", "m.nwk", "--sites=500", "--datasets", "20", "--seed=18446744073709551615", "--gaps",
                   "0.05", "--output=data.txt", "--reference", "AA.tree", "--shuffle"},
-                 {"m.nwk", 500, 20, 18446744073709551615u, 0.05, "data.txt", "AA.tree", true}},
+                 {"m.nwk", 500, 20, 18446744073709551615u, 0.05, "data.txt", "AA.tree", true, {}}},
         // The defaults, and the last value of a repeated option.
-        GoodLine{{"--sites", "10", "--tree=a.nwk", "--sites", "2147483647"}, {"a.nwk", 2147483647, 1, 1, 0, "", ""}},
+        GoodLine{{"--sites", "10", "--tree=a.nwk", "--sites", "2147483647"}, {"a.nwk", 2147483647, 1, 1, 0, "", "", false, {}}},
         // A value may begin with "-" or "=".
-        GoodLine{{"--tree", "-odd=name", "--sites", "1", "--output", "=x"}, {"-odd=name", 1, 1, 1, 0, "=x", ""}}),
+        GoodLine{{"--tree", "-odd=name", "--sites", "1", "--output", "=x"}, {"-odd=name", 1, 1, 1, 0, "=x", "", false, {}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(SimulateOptions, ModelOptionsGiveTheModel)
+{
+    const std::vector<std::string> base = {"--tree", "m.nwk", "--sites", "10"};
+    auto parse = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), base.begin(), base.end());
+        return parseCommandLine(extra).options.model;
+    };
+    const SubstitutionModel plain = parse({});
+    EXPECT_EQ(plain.kind, ModelKind::JC);
+    EXPECT_TRUE(plain.isPlainJukesCantor());
+    EXPECT_EQ(plain.scale, 1.0);
+    EXPECT_EQ(plain.gammaAlpha, 0.0);
+    EXPECT_EQ(plain.invariant, 0.0);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        ModelKind kind;
+    };
+    const Case kinds[] = {{{"--model", "JC"}, ModelKind::JC},
+                          {{"--model=K2P"}, ModelKind::K2P},
+                          {{"--model", "HKY"}, ModelKind::HKY},
+                          {{"--model", "GTR"}, ModelKind::GTR}};
+    for (const Case& c : kinds)
+        EXPECT_EQ(parse(c.arguments).kind, c.kind) << c.arguments.back();
+
+    const SubstitutionModel gtr = parse({"--model", "GTR", "--freqs", "0.1,0.2,0.3,0.4", "--rates=1,2.5,0.5,1,3,0",
+                                         "--gamma", "0.5", "--gamma-categories", "0", "--pinv", "0.2", "--scale=2.5"});
+    EXPECT_EQ(gtr.frequencies, (std::array<double, 4>{0.1, 0.2, 0.3, 0.4}));
+    EXPECT_EQ(gtr.rates, (std::array<double, 6>{1, 2.5, 0.5, 1, 3, 0}));
+    EXPECT_EQ(gtr.gammaAlpha, 0.5);
+    EXPECT_EQ(gtr.gammaCategories, 0);
+    EXPECT_EQ(gtr.invariant, 0.2);
+    EXPECT_EQ(gtr.scale, 2.5);
+    EXPECT_FALSE(gtr.isPlainJukesCantor());
+
+    const SubstitutionModel hky = parse({"--model", "HKY", "--kappa", "4", "--freqs", "0.3,0.2,0.2,0.3000004"});
+    EXPECT_EQ(hky.kappa, 4.0);
+    EXPECT_EQ(parse({"--gamma", "1"}).gammaCategories, 4);
+    EXPECT_TRUE(parse({"--scale", "3"}).isPlainJukesCantor());
+}
 
 TEST(SimulateOptions, HelpAndVersionNeedNothingElse)
 {
@@ -121,7 +162,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{withTree({"--gaps", "nan"}), "--gaps: 'nan' is not a fraction F with 0 <= F < 1"},
         BadLine{withTree({"--gaps", "0.1%"}), "--gaps: '0.1%' is not a fraction F with 0 <= F < 1"},
         BadLine{withTree({"--output="}), "--output: empty file name"},
-        BadLine{{"--tree", ""}, "--tree: empty file name"}),
+        BadLine{{"--tree", ""}, "--tree: empty file name"},
+        BadLine{withTree({"--sites", "5", "--model", "jc"}), "--model: 'jc' is none of JC, K2P, HKY, GTR"},
+        BadLine{withTree({"--sites", "5", "--model=F81"}), "--model: 'F81' is none of JC, K2P, HKY, GTR"},
+        BadLine{withTree({"--sites", "5", "--model", "K2P", "--kappa", "0"}), "--kappa: '0' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--model", "K2P", "--kappa", "inf"}), "--kappa: 'inf' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--kappa", "2"}), "--kappa needs --model K2P or HKY"},
+        BadLine{withTree({"--sites", "5", "--model", "GTR", "--kappa", "2"}), "--kappa needs --model K2P or HKY"},
+        BadLine{withTree({"--sites", "5", "--model", "K2P", "--freqs", "0.25,0.25,0.25,0.25"}),
+                "--freqs needs --model HKY or GTR"},
+        BadLine{withTree({"--sites", "5", "--model", "HKY", "--rates", "1,1,1,1,1,1"}), "--rates needs --model GTR"},
+        BadLine{withTree({"--sites", "5", "--gamma-categories", "4"}), "--gamma-categories needs --gamma"},
+        BadLine{withTree({"--sites", "5", "--model", "HKY", "--freqs", "0.2,0.2,0.2,0.3"}),
+                "--freqs: '0.2,0.2,0.2,0.3' is not four frequencies A,C,G,T above 0 that sum to 1"},
+        BadLine{withTree({"--sites", "5", "--model", "HKY", "--freqs", "0.5,0.5,0,0"}),
+                "--freqs: '0.5,0.5,0,0' is not four frequencies A,C,G,T above 0 that sum to 1"},
+        BadLine{withTree({"--sites", "5", "--model", "HKY", "--freqs", "0.25,0.25,0.5"}),
+                "--freqs: '0.25,0.25,0.5' is not four frequencies A,C,G,T above 0 that sum to 1"},
+        BadLine{withTree({"--sites", "5", "--model", "HKY", "--freqs", "0.25,0.25,0.25,0.25,"}),
+                "--freqs: '0.25,0.25,0.25,0.25,' is not four frequencies A,C,G,T above 0 that sum to 1"},
+        BadLine{withTree({"--sites", "5", "--model", "GTR", "--rates", "1,2,1,1,2"}),
+                "--rates: '1,2,1,1,2' is not six rates AC,AG,AT,CG,CT,GT >= 0, not all 0"},
+        BadLine{withTree({"--sites", "5", "--model", "GTR", "--rates", "0,0,0,0,0,0"}),
+                "--rates: '0,0,0,0,0,0' is not six rates AC,AG,AT,CG,CT,GT >= 0, not all 0"},
+        BadLine{withTree({"--sites", "5", "--model", "GTR", "--rates", "1,-2,1,1,2,1"}),
+                "--rates: '1,-2,1,1,2,1' is not six rates AC,AG,AT,CG,CT,GT >= 0, not all 0"},
+        BadLine{withTree({"--sites", "5", "--gamma", "-1"}), "--gamma: '-1' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--gamma", "0.5", "--gamma-categories", "65"}),
+                "--gamma-categories: '65' is not a whole number from 0 to 64"},
+        BadLine{withTree({"--sites", "5", "--pinv", "1"}), "--pinv: '1' is not a fraction F with 0 <= F < 1"},
+        BadLine{withTree({"--sites", "5", "--scale", "0"}), "--scale: '0' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--scale", "2x"}), "--scale: '2x' is not a number above 0"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace

@@ -33,7 +33,8 @@ TEST(SimulateProgram, HelpGoesToStandardOutput)
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.rfind("Usage: tessaly-simulate --tree FILE --sites N [options]\n", 0), 0u) << run.out;
         for (const char* option : {"--tree", "--sites", "--datasets", "--seed", "--gaps", "--output", "--reference",
-                                   "--shuffle", "--version"})
+                                   "--shuffle", "--model", "--kappa", "--freqs", "--rates", "--gamma",
+                                   "--gamma-categories", "--pinv", "--scale", "--version"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -321,6 +322,83 @@ TEST(SimulateProgram, ShuffleGivesTheseFilesOnEveryMachine)
     EXPECT_EQ(run.out, "4 8\nb AACACTCA\nc TACAAGCC\nd ATCACTCA\na AACACTCA\n"
                        "4 8\na AACTGGAT\nc TTTTGTAT\nd AAGTGTAT\nb AACTGGAT\n"
                        "4 8\na TGATCCGC\nd GGATCCGA\nc TGACCTGC\nb TGATCCGC\n");
+}
+
+TEST(SimulateProgram, JukesCantorFilesStayAsTheyWere)
+{
+    // Written by the simulator before it had other models.
+    TempFolder folder;
+    writeFile(folder / "four.nwk", "((a:0.1,b:0.2):0.05,(c:0.3,d:0.4):0.05);");
+    const std::string before = "4 12\na GAG----C-AAG\nb -GTCGC-A-G-A\nc GTGCGAGCGA--\nd G-TCG-G-A-A-\n"
+                               "4 12\na --TATC-TTA-C\nb CCTATC-A--CC\nc CCCTTCTA--CC\nd ACTGTCTA--A-\n";
+    const std::vector<std::string> arguments = {"--tree", "four.nwk", "--sites", "12", "--datasets", "2",
+                                                "--seed", "3", "--gaps", "0.2"};
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, {"--model", "JC"}, {"--model=JC", "--scale", "1"}}) {
+        std::vector<std::string> all = arguments;
+        all.insert(all.end(), extra.begin(), extra.end());
+        const ProgramResult run = simulate(folder, all);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, before) << extra.size();
+    }
+}
+
+TEST(SimulateProgram, ClosedFormModelsGiveTheseFilesOnEveryMachine)
+{
+    // Pins the draws of the rate classes and of the continuous gamma, made
+    // by the program's own arithmetic as the bases are.
+    TempFolder folder;
+    writeFile(folder / "four.nwk", "((a:0.1,b:0.2):0.05,(c:0.3,d:0.4):0.05);");
+    const std::vector<std::string> common = {"--tree", "four.nwk", "--sites", "12", "--datasets", "2"};
+    struct Case {
+        std::vector<std::string> options;
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"--seed", "3", "--model", "K2P", "--kappa", "4", "--gamma", "0.5", "--pinv", "0.2", "--scale", "2"},
+         "4 12\na AATCTCGGAGAT\nb CATCGCGGAGGC\nc AATCCCGGAGAT\nd GATCCCGGAGTT\n"
+         "4 12\na GACATGACCGAA\nb GGCATGTCTGAA\nc AAAATGCCTGAA\nd AAGATGTCTGAA\n"},
+        {{"--seed", "5", "--gamma", "0.5", "--gamma-categories", "0"},
+         "4 12\na AGTCAAGCCGGT\nb CGTCAAGACGAT\nc AGTCCAGCGGAA\nd AGTCAAGCTGTC\n"
+         "4 12\na GCAGCTGTTCGC\nb GCAGCTGAGCGC\nc GCCGGTTAGCGA\nd GTCGGTCAACGC\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = common;
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramResult run = simulate(folder, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.file) << c.options[3];
+    }
+}
+
+TEST(SimulateProgram, OtherModelsWriteDataSetsFixedByTheSeed)
+{
+    TempFolder folder;
+    const std::vector<std::string> models[] = {
+        {"--model", "K2P", "--kappa", "4", "--scale", "2"},
+        {"--model", "HKY", "--kappa", "3", "--freqs", "0.1,0.2,0.3,0.4", "--pinv", "0.3"},
+        {"--model", "GTR", "--freqs", "0.1,0.2,0.3,0.4", "--rates", "1,4,1,1,4,1", "--gamma", "0.5"},
+        {"--gamma", "0.5", "--gamma-categories", "0"},
+    };
+    for (const std::vector<std::string>& model : models) {
+        SCOPED_TRACE(model[1]);
+        std::vector<std::string> arguments = {"--tree", MODELS + "DD.nwk", "--sites", "100", "--datasets", "2"};
+        arguments.insert(arguments.end(), model.begin(), model.end());
+        const ProgramResult first = simulate(folder, arguments);
+        ASSERT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.err, "");
+        EXPECT_EQ(simulate(folder, arguments).out, first.out);
+        const auto sets = dataSetsOf(first.out, 12);
+        ASSERT_EQ(sets.size(), 2u);
+        for (const auto& set : sets) {
+            EXPECT_EQ(set[0], "12 100");
+            for (std::size_t taxon = 1; taxon <= 12; ++taxon)
+                EXPECT_EQ(set[taxon].substr(set[taxon].find(' ') + 1).find_first_not_of("ACGT"), std::string::npos);
+        }
+    }
+    const ProgramResult bad = simulate(folder, {"--tree", MODELS + "DD.nwk", "--sites", "10", "--rates", "1,1,1,1,1,1"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "tessaly-simulate: --rates needs --model GTR\n" + HINT);
 }
 
 } // namespace
