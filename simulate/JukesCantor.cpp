@@ -15,6 +15,19 @@ double jukesCantorStayProbability(double length)
     return 0.25 + 0.75 * portableExp(-4.0 * length / 3.0);
 }
 
+Alignment leafAlignment(const ModelTree& tree, std::vector<std::string>& states)
+{
+    Alignment alignment;
+    for (int leaf : tree.leaves) {
+        std::string sequence = std::move(states[static_cast<std::size_t>(leaf)]);
+        for (char& base : sequence)
+            base = BASES[static_cast<int>(base)];
+        alignment.names.push_back(tree.nodes[static_cast<std::size_t>(leaf)].name);
+        alignment.sequences.push_back(std::move(sequence));
+    }
+    return alignment;
+}
+
 Alignment simulateJukesCantor(const ModelTree& tree, std::size_t sites, PortableRandom& random)
 {
     // Bases as 0..3 while evolving; letters only for the leaves.
@@ -40,15 +53,7 @@ Alignment simulateJukesCantor(const ModelTree& tree, std::size_t sites, Portable
         if (tree.nodes[parent].children.back() == static_cast<int>(node))
             std::string().swap(states[parent]);
     }
-    Alignment alignment;
-    for (int leaf : tree.leaves) {
-        std::string sequence = std::move(states[leaf]);
-        for (char& base : sequence)
-            base = BASES[static_cast<int>(base)];
-        alignment.names.push_back(tree.nodes[leaf].name);
-        alignment.sequences.push_back(std::move(sequence));
-    }
-    return alignment;
+    return leafAlignment(tree, states);
 }
 
 void addGaps(Alignment& alignment, double fraction, PortableRandom& random)

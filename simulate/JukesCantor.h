@@ -5,6 +5,8 @@
 #include "simulate/PortableRandom.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace tessaly::simulate {
 
@@ -19,6 +21,11 @@ double jukesCantorStayProbability(double length);
 // sites, then each further node in tree order, site by site: one draw per
 // site and one more where the base changes), so a seed fixes the result.
 Alignment simulateJukesCantor(const ModelTree& tree, std::size_t sites, PortableRandom& random);
+
+// The leaves' sequences, in tree order with their names, from the states
+// 0 to 3 (A, C, G, T) that an evolution left in `states`, one string per
+// node; the leaves' strings are taken.
+Alignment leafAlignment(const ModelTree& tree, std::vector<std::string>& states);
 
 // Replaces each character, taxon by taxon and site by site, by "-" with
 // probability `fraction`. A fraction of 0 draws nothing.

@@ -12,7 +12,6 @@ namespace tessaly::simulate {
 
 namespace {
 
-constexpr char BASES[4] = {'A', 'C', 'G', 'T'};
 
 // The exchangeability index of bases a != b, in the order AC, AG, AT, CG, CT, GT.
 int pairIndex(int a, int b)
@@ -337,15 +336,7 @@ Alignment simulateModel(const SubstitutionModel& model, const ModelTree& tree, s
         if (scaled.nodes[parent].children.back() == static_cast<int>(node))
             std::string().swap(states[parent]);
     }
-    Alignment alignment;
-    for (int leaf : scaled.leaves) {
-        std::string sequence = std::move(states[leaf]);
-        for (char& base : sequence)
-            base = BASES[static_cast<int>(base)];
-        alignment.names.push_back(scaled.nodes[leaf].name);
-        alignment.sequences.push_back(std::move(sequence));
-    }
-    return alignment;
+    return leafAlignment(scaled, states);
 }
 
 } // namespace tessaly::simulate

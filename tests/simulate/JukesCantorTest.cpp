@@ -1,4 +1,5 @@
 #include "simulate/JukesCantor.h"
+#include "tests/simulate/TreePaths.h"
 
 #include <gtest/gtest.h>
 
@@ -19,22 +20,6 @@ constexpr double TOLERANCE = 5.0;
 double standardError(double probability, std::size_t trials)
 {
     return std::sqrt(probability * (1 - probability) / static_cast<double>(trials));
-}
-
-// Sum of the branch lengths on the path between two nodes.
-double pathLength(const ModelTree& tree, int from, int to)
-{
-    std::map<int, double> above;  // ancestors of `from` (itself included) with their distance
-    double distance = 0;
-    for (int node = from; node >= 0; node = tree.nodes[node].parent) {
-        above[node] = distance;
-        distance += tree.nodes[node].length;
-    }
-    distance = 0;
-    int node = to;
-    for (; above.count(node) == 0; node = tree.nodes[node].parent)
-        distance += tree.nodes[node].length;
-    return distance + above[node];
 }
 
 double jukesCantorChange(double length)

@@ -1,4 +1,5 @@
 #include "simulate/SubstitutionModel.h"
+#include "tests/simulate/TreePaths.h"
 
 #include <Eigen/Dense>
 #include <unsupported/Eigen/MatrixFunctions>
@@ -220,21 +221,6 @@ double expectedConstant(const SubstitutionModel& model, const ModelTree& tree)
             constant += weight * pi[x] * all[0].row(x).sum();
     }
     return constant;
-}
-
-double pathLength(const ModelTree& tree, int from, int to)
-{
-    std::map<int, double> above;
-    double distance = 0;
-    for (int node = from; node >= 0; node = tree.nodes[node].parent) {
-        above[node] = distance;
-        distance += tree.nodes[node].length;
-    }
-    distance = 0;
-    int node = to;
-    for (; above.count(node) == 0; node = tree.nodes[node].parent)
-        distance += tree.nodes[node].length;
-    return distance + above[node];
 }
 
 struct ModelCase {
