@@ -1,6 +1,7 @@
 #include "common/ReplacingFile.h"
 
 #include "common/Errors.h"
+#include "common/WorkingFiles.h"
 
 #include <array>
 #include <cerrno>
@@ -15,22 +16,6 @@
 namespace tessaly {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string kindOf(fs::file_type type)
-{
-    switch (type) {
-    case fs::file_type::directory: return "a folder";
-    case fs::file_type::character:
-    case fs::file_type::block: return "a device";
-    case fs::file_type::fifo: return "a pipe";
-    case fs::file_type::socket: return "a socket";
-    default: return "a special file";
-    }
-}
-
-} // namespace
 
 // Writes straight to the file descriptor and keeps the first error, so that
 // the caller can name it (an ofstream only says that something failed).
@@ -92,11 +77,9 @@ private:
 
 ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)), stream_(nullptr)
 {
-    std::error_code ignored;
-    const fs::file_status status = fs::status(path_, ignored);
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        throw WorkingFolderError("cannot write " + path_ + ": it is " + kindOf(status.type())
-                                 + ", not a regular file");
+    const std::string kind = irregularKind(path_);
+    if (!kind.empty())
+        throw WorkingFolderError("cannot write " + path_ + ": it is " + kind + ", not a regular file");
     // A hidden name of this process beside the file: the rename stays within
     // one file system, and O_EXCL neither follows a link nor takes a file
     // that is already there.

@@ -20,10 +20,7 @@ namespace tessaly {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The trees of the consensus file: every line that holds text is one.
-std::size_t countLinesWithText(const std::string& fileName)
+std::size_t consensusTreeCount(const std::string& fileName)
 {
     std::ifstream in(fileName);
     std::size_t lines = 0;
@@ -33,8 +30,6 @@ std::size_t countLinesWithText(const std::string& fileName)
     }
     return lines;
 }
-
-} // namespace
 
 std::string chooseReferenceTree(const std::string& dataFileName)
 {
@@ -217,7 +212,7 @@ std::size_t stageTrees(const std::string& outtreeName, const ReferenceTree& refe
     requireRegularOrMissing(outtreeName);
     if (!fs::exists(outtreeName))
         throw WorkingFolderError("there are no consensus trees to evaluate: " + outtreeName + " is missing");
-    const std::size_t trees = countLinesWithText(outtreeName);
+    const std::size_t trees = consensusTreeCount(outtreeName);
     copyFile(outtreeName, "intree");
     requireOneReferenceTree(reference);
     copyFile(reference.file, "intree2");
@@ -300,6 +295,5 @@ void closingPrompt(const std::string& reportName, std::istream& in, std::ostream
     out << "Output written to " << reportName << "\n\nPress any key to exit. " << std::flush;
     waitForKeys(in, 2);
 }
-
 
 } // namespace tessaly

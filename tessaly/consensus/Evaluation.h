@@ -25,6 +25,9 @@ std::vector<long long> readTreedistResults(std::istream& in);
 // numbers in the default stream form (%g, six significant digits).
 std::string formatReport(const std::vector<long long>& distances);
 
+// The trees of a consensus file: every line that holds text is one.
+std::size_t consensusTreeCount(const std::string& fileName);
+
 // The answers that drive treedist's menu: results under `resultsName`,
 // symmetric difference, first tree file against the second.
 std::string treedistAnswers(const std::string& resultsName);

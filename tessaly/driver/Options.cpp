@@ -41,7 +41,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     auto* freshOption = app.add_flag("--fresh", options.fresh,
                                      "move earlier consensus trees and reports aside (NAME.1, NAME.2, ...)");
     auto* forceOption = app.add_flag("--force", options.force, "exhaustive mode even beyond 10^7 trees per data set");
-    app.set_version_flag("--version", std::string("tessaly ") + TESSALY_VERSION);
+    const std::string version = std::string("tessaly ") + TESSALY_VERSION;
+    app.set_version_flag("--version", version);
 
     try {
         app.parse(argc, argv);
@@ -49,7 +50,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         out << app.help();
         return std::nullopt;
     } catch (const CLI::CallForVersion&) {
-        out << "tessaly " << TESSALY_VERSION << "\n";
+        out << version << "\n";
         return std::nullopt;
     } catch (const CLI::ParseError& error) {
         throw UsageError(std::string(error.what()) + "; see tessaly --help");

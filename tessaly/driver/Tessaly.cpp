@@ -45,8 +45,7 @@ struct Run {
     std::string outtreeName;   // the consensus file
     std::string consenseCommand;
     std::string screenLog;     // empty: PHYLIP's screen output is shown
-    PuzzlingSettings puzzling;
-    int threads = 1;
+    PuzzlingSettings puzzling;  // its threads are the run's
     GlibcRandom random;
 };
 
@@ -59,7 +58,7 @@ std::uint64_t analyseDataSet(const DataSet& set, int dataSets, Run& run, Progres
     out << "Working on tree " << set.number << " for " << run.inputName << std::endl;
 
     const std::string where = "during data set " + std::to_string(set.number);
-    const QuartetTableFill fill = fillQuartetTable(set.sequences, run.threads);
+    const QuartetTableFill fill = fillQuartetTable(set.sequences, run.puzzling.threads);
     stopIfInterrupted(where.c_str());
     // Ties are settled by the taxa's order in the file, which a study
     // should know of.
@@ -136,11 +135,7 @@ void moveAside(const std::vector<std::string>& files, std::ostream& err)
 // Says how many consensus trees of earlier runs the report will count too.
 void noteEarlierTrees(const std::string& outtreeName, std::ostream& err)
 {
-    std::ifstream in(outtreeName);
-    std::size_t trees = 0;
-    std::string line;
-    while (std::getline(in, line))
-        trees += line.find_first_not_of(" \t\r") != std::string::npos ? 1 : 0;
+    const std::size_t trees = consensusTreeCount(outtreeName);
     if (trees > 0)
         err << "tessaly: note: " << outtreeName << " holds " << trees
             << " consensus trees of earlier runs; the report counts them together with this run's\n";
@@ -221,7 +216,6 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
 
     Run run;
     run.random = GlibcRandom(summary.seed);
-    run.threads = settings.threads;
     run.consenseCommand = readCommandLine("consenseLocation.txt");
     requireStartable(run.consenseCommand, "consense", "consenseLocation.txt");
     if (options.hasData() || options.quiet)

@@ -105,25 +105,15 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     // The bytes of the present taxa in the layout of a row, so that a row
     // and this mask match word for word on any byte order.
     unsigned char bytes[64] = {};
-
-    // Row offsets by taxon: the pair b < c is at triangle[c] + column[b].
-    const std::size_t n = static_cast<std::size_t>(table.taxa());
-    if (s.triangle.size() != n || s.rowBytes != rowBytes) {
-        s.triangle.resize(n);
-        s.column.resize(n);
-        s.rowBytes = rowBytes;
-        for (std::size_t taxon = 0; taxon < n; ++taxon) {
-            s.triangle[taxon] = taxon * (taxon - 1) / 2 * rowBytes;
-            s.column[taxon] = taxon * rowBytes;
-        }
-    }
+    // The row offsets of each leaf's taxon: the pair b < c is at
+    // triangleAt of c plus columnAt of b.
     s.triangleAt.resize(leaves);
     s.columnAt.resize(leaves);
     for (std::size_t i = 0; i < leaves; ++i) {
         const std::size_t taxon = static_cast<std::size_t>(s.leafTaxon[i]);
         bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
-        s.triangleAt[i] = s.triangle[taxon];
-        s.columnAt[i] = s.column[taxon];
+        s.triangleAt[i] = taxon * (taxon - 1) / 2 * rowBytes;
+        s.columnAt[i] = taxon * rowBytes;
     }
     s.present.resize(8);
     std::memcpy(s.present.data(), bytes, sizeof bytes);

@@ -15,10 +15,7 @@ namespace tessaly {
 struct alignas(64) PuzzleScratch {
     std::vector<int> first, end;         // per node: its leaves' positions in text order
     std::vector<int> leafTaxon;          // per leaf position
-    std::vector<std::size_t> triangle;   // per taxon: offsets of the table's rows
-    std::vector<std::size_t> column;
-    std::size_t rowBytes = 0;            // the row size they were made for
-    std::vector<std::size_t> triangleAt; // the same per leaf position
+    std::vector<std::size_t> triangleAt; // per leaf position: offsets of its taxon's rows
     std::vector<std::size_t> columnAt;
     std::vector<std::int64_t> inside;    // per node: the pair counts within its subtree
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
