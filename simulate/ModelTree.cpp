@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace tessaly::simulate {
 
@@ -291,6 +292,26 @@ ModelTree readModelTree(const std::string& path)
     if (in.bad())
         throw ModelTreeError(path + ": cannot read: " + std::strerror(errno));
     return parseModelTree(text, path);
+}
+
+double longestLeafPath(const ModelTree& tree)
+{
+    // Children stand after their parents, so walking the nodes backwards
+    // finishes each subtree before its parent: per node the longest way down
+    // to a leaf, and the longest path through it from the two longest ways
+    // down through different children.
+    constexpr double NONE = -std::numeric_limits<double>::infinity();
+    std::vector<double> down(tree.nodes.size());
+    for (std::size_t node = 0; node < tree.nodes.size(); ++node)
+        down[node] = tree.nodes[node].children.empty() ? 0 : NONE;
+    double longest = 0;
+    for (std::size_t node = tree.nodes.size(); node-- > 1;) {
+        const double reach = down[node] + tree.nodes[node].length;
+        const auto parent = static_cast<std::size_t>(tree.nodes[node].parent);
+        longest = std::max(longest, down[parent] + reach);
+        down[parent] = std::max(down[parent], reach);
+    }
+    return longest;
 }
 
 std::vector<std::string> namesTooLongForTreedist(const ModelTree& tree)

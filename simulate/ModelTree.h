@@ -40,6 +40,11 @@ ModelTree parseModelTree(std::string_view text, const std::string& source);
 // it as above.
 ModelTree readModelTree(const std::string& path);
 
+// The largest distance between two leaves: the longest leaf-to-leaf path,
+// summed over its branch lengths. The root's own length lies on no such
+// path. 0 for a tree of fewer than two leaves.
+double longestLeafPath(const ModelTree& tree);
+
 // The taxon names that PHYLIP treedist cannot compare.
 std::vector<std::string> namesTooLongForTreedist(const ModelTree& tree);
 

@@ -150,6 +150,8 @@ const ValueOption VALUE_OPTIONS[] = {
      [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.invariant = fractionValue(name, v); }},
     {"--scale",
      [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.scale = positiveValue(name, v); }},
+    {"--diameter",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.diameter = positiveValue(name, v); }},
 };
 
 // An option of a model that would be silently ignored is refused.
@@ -164,6 +166,9 @@ void checkModelOptions(const SimulateOptions& options, const std::set<std::strin
         throw UsageError("--rates needs --model GTR");
     if (given.count("--gamma-categories") && !given.count("--gamma"))
         throw UsageError("--gamma-categories needs --gamma");
+    // Both set the one factor on the branch lengths.
+    if (given.count("--diameter") && given.count("--scale"))
+        throw UsageError("--diameter and --scale cannot both be given");
 }
 
 const ValueOption* findOption(const std::string& name)
@@ -251,6 +256,8 @@ std::string usageText()
            "  --pinv P          proportion of invariant sites, 0 <= P < 1 (default 0); the\n"
            "                    other sites' rates are divided by 1 - P\n"
            "  --scale F         multiply every branch length by F > 0 (default 1)\n"
+           "  --diameter D      scale every branch length so that the longest path between\n"
+           "                    two taxa is D > 0; not with --scale\n"
            "  -h, --help        print this help and exit\n"
            "  --version         print the version and exit\n"
            "\n"

@@ -19,6 +19,8 @@ struct SimulateOptions {
     bool shuffle = false;       // --shuffle
     SubstitutionModel model;    // --model, --kappa, --freqs, --rates, --gamma,
                                 // --gamma-categories, --pinv, --scale
+    double diameter = 0;        // --diameter; 0: none. Sets model.scale once
+                                // the tree is read.
 };
 
 struct CommandLine {
@@ -32,7 +34,8 @@ struct CommandLine {
 // (--sites 1000 or --sites=1000); a repeated option takes its last value.
 // Throws UsageError with a one-line message for an unknown option, a
 // missing or bad value, an argument that is no option, or a missing
-// --tree or --sites, or a model option the model given does not use.
+// --tree or --sites, a model option the model given does not use, or
+// --diameter with --scale.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text.

@@ -10,6 +10,7 @@
 #include "simulate/ReferenceWriter.h"
 #include "common/ReplacingFile.h"
 
+#include <cmath>
 #include <filesystem>
 #include <iomanip>
 #include <optional>
@@ -96,12 +97,33 @@ void shuffleTaxa(Alignment& alignment, PortableRandom& random)
     }
 }
 
+// The model with the factor on the branch lengths that --diameter asks
+// for; without it, the model as given.
+SubstitutionModel scaledModel(const SimulateOptions& options, const ModelTree& tree)
+{
+    SubstitutionModel model = options.model;
+    if (options.diameter == 0)
+        return model;
+    const double longest = longestLeafPath(tree);
+    model.scale = options.diameter / longest;
+    // A path of 0, or one so short that the factor overflows, leaves no
+    // finite factor to reach the diameter with.
+    if (!std::isfinite(model.scale)) {
+        std::ostringstream text;
+        text << options.treeFile << ": the longest path between two taxa has length " << longest
+             << "; --diameter cannot scale it";
+        throw ModelTreeError(text.str());
+    }
+    return model;
+}
+
 } // namespace
 
 void runSimulation(const SimulateOptions& options, std::ostream& standardOutput, std::ostream& warnings)
 {
     refuseSharedFiles(options);
     const ModelTree tree = readModelTree(options.treeFile);
+    const SubstitutionModel model = scaledModel(options, tree);
     for (const std::string& name : namesTooLongForTreedist(tree))
         warnings << "tessaly-simulate: warning: " << options.treeFile << ": taxon name '" << name << "' has "
                  << TREEDIST_NAME_LIMIT << " or more characters; PHYLIP treedist cannot compare trees with it\n";
@@ -124,7 +146,7 @@ void runSimulation(const SimulateOptions& options, std::ostream& standardOutput,
     PortableRandom random(options.seed);
     PortableRandom order(options.seed ^ SHUFFLE_STREAM);
     for (std::size_t dataset = 1; dataset <= options.datasets; ++dataset) {
-        Alignment alignment = simulateModel(options.model, tree, options.sites, random);
+        Alignment alignment = simulateModel(model, tree, options.sites, random);
         addGaps(alignment, options.gapFraction, random);
         if (options.shuffle)
             shuffleTaxa(alignment, order);

@@ -6,7 +6,8 @@
 
 namespace tessaly::simulate {
 
-// Does what the options ask: reads and checks the model tree, warns on
+// Does what the options ask: reads and checks the model tree (and with a
+// diameter sets the model's scale from it), warns on
 // `warnings` about taxon names that PHYLIP treedist cannot compare and about
 // more taxa than tessaly accepts, writes the reference topology when asked,
 // then the data sets, one after another from one generator seeded once, to

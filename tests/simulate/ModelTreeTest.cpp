@@ -1,12 +1,15 @@
 #include "simulate/ModelTree.h"
 
 #include "tests/simulate/CaterpillarModel.h"
+#include "tests/simulate/TreePaths.h"
 #include "common/Errors.h"
 #include "tests/support/TestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 
 namespace tessaly::simulate {
 namespace {
@@ -128,6 +131,27 @@ TEST(ModelTree, NamesOfTwentyOrMoreCharactersAreFoundForTheWarning)
         "(abcdefghijklmnopqrs:1,abcdefghijklmnopqrst:1,c:1,abcdefghijklmnopqrstuvwxyz:1);", "long.nwk");
     EXPECT_THAT(namesTooLongForTreedist(tree),
                 ElementsAre("abcdefghijklmnopqrst", "abcdefghijklmnopqrstuvwxyz"));
+}
+
+TEST(ModelTree, LongestLeafPathIsTheLargestDistanceBetweenTwoTaxa)
+{
+    const std::pair<const char*, const char*> trees[] = {
+        {"caterpillar", "(t1:0.3,(t2:0.1,(t3:0.7,(t4:0.2,t5:0.4):0.05):0.6):0.2);"},
+        {"balanced", "(((a:0.1,b:0.2):0.3,(c:0.3,d:0.1):0.1):0.25,((e:0.5,f:0.1):0.2,(g:0.1,h:0.15):0.4):0.25);"},
+        {"star", "(a:1,b:0.5,c:2,d:0.25,e:1.5);"},
+        {"zero lengths and a root length", "((a:0.4,b:0):0.3,(c:0,d:0.1):0,e:0.2)root:9;"},
+        {"longest path below the root", "((a:1,b:1.5):0.1,c:0.2,d:0.3);"},
+    };
+    for (const auto& [what, text] : trees) {
+        SCOPED_TRACE(what);
+        const ModelTree tree = parseModelTree(text, "model.nwk");
+        double brute = 0;
+        for (int a : tree.leaves)
+            for (int b : tree.leaves)
+                brute = std::max(brute, pathLength(tree, a, b));
+        EXPECT_DOUBLE_EQ(longestLeafPath(tree), brute);
+    }
+    EXPECT_EQ(longestLeafPath(parseModelTree("(a:0,b:0,(c:0,d:0):0):5;", "zero.nwk")), 0.0);
 }
 
 TEST(ModelTree, FileThatCannotBeOpenedIsNamed)

@@ -192,7 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "--gamma-categories: '65' is not a whole number from 0 to 64"},
         BadLine{withTree({"--sites", "5", "--pinv", "1"}), "--pinv: '1' is not a fraction F with 0 <= F < 1"},
         BadLine{withTree({"--sites", "5", "--scale", "0"}), "--scale: '0' is not a number above 0"},
-        BadLine{withTree({"--sites", "5", "--scale", "2x"}), "--scale: '2x' is not a number above 0"}),
+        BadLine{withTree({"--sites", "5", "--scale", "2x"}), "--scale: '2x' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--diameter", "0"}), "--diameter: '0' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--diameter", "-0.3"}), "--diameter: '-0.3' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--diameter", "wide"}), "--diameter: 'wide' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--diameter", "0.3", "--scale", "2"}),
+                "--diameter and --scale cannot both be given"},
+        BadLine{withTree({"--sites", "5", "--scale=1", "--diameter=1"}), "--diameter and --scale cannot both be given"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iomanip>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -34,7 +36,7 @@ TEST(SimulateProgram, HelpGoesToStandardOutput)
         EXPECT_EQ(run.out.rfind("Usage: tessaly-simulate --tree FILE --sites N [options]\n", 0), 0u) << run.out;
         for (const char* option : {"--tree", "--sites", "--datasets", "--seed", "--gaps", "--output", "--reference",
                                    "--shuffle", "--model", "--kappa", "--freqs", "--rates", "--gamma",
-                                   "--gamma-categories", "--pinv", "--scale", "--version"})
+                                   "--gamma-categories", "--pinv", "--scale", "--diameter", "--version"})
             EXPECT_NE(run.out.find(option), std::string::npos) << option;
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(fs::is_empty(folder.path()));
@@ -341,6 +343,40 @@ TEST(SimulateProgram, JukesCantorFilesStayAsTheyWere)
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, before) << extra.size();
     }
+}
+
+TEST(SimulateProgram, DiameterScalesAsScaleByDiameterOverLongestPath)
+{
+    TempFolder folder;
+    // Lengths exact in binary: the longest path, b to d, is 1.75 in any
+    // order of summing; the root's length is on no path.
+    writeFile(folder / "four.nwk", "((a:0.25,b:0.5):0.125,(c:0.75,d:1):0.125):3;");
+    std::ostringstream scale;
+    scale << std::setprecision(17) << 0.3 / 1.75;
+    for (const std::vector<std::string>& model :
+         {std::vector<std::string>{"--gaps", "0.1"}, {"--model", "K2P", "--kappa", "4", "--gamma", "0.5"}}) {
+        SCOPED_TRACE(model[1]);
+        std::vector<std::string> arguments = {"--tree", "four.nwk", "--sites", "200", "--datasets", "3"};
+        arguments.insert(arguments.end(), model.begin(), model.end());
+        auto run = [&](const std::vector<std::string>& extra) {
+            std::vector<std::string> all = arguments;
+            all.insert(all.end(), extra.begin(), extra.end());
+            const ProgramResult result = simulate(folder, all);
+            EXPECT_EQ(result.status, 0) << result.err;
+            return result.out;
+        };
+        const std::string diameter = run({"--diameter", "0.3"});
+        EXPECT_EQ(diameter, run({"--scale", scale.str()}));
+        EXPECT_NE(diameter, run({}));
+    }
+
+    writeFile(folder / "zero.nwk", "(a:0,b:0,(c:0,d:0):0):1;");
+    const ProgramResult zero =
+        simulate(folder, {"--tree", "zero.nwk", "--sites", "5", "--diameter", "1", "--output", "data.txt"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err, "tessaly-simulate: zero.nwk: the longest path between two taxa has length 0; --diameter "
+                        "cannot scale it\n");
+    EXPECT_FALSE(fs::exists(folder / "data.txt"));
 }
 
 TEST(SimulateProgram, ClosedFormModelsGiveTheseFilesOnEveryMachine)
