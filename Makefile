@@ -61,12 +61,15 @@ demo: deps-demo
 	tools/demo.sh $(BUILD)
 
 # The accuracy study (study/): locally on all cores, or on the machine's
-# Slurm cluster. STUDY_CONFIG overrides values of study/config.yaml
-# ("datasets=200 lengths=[100,1000]"); STUDY_ARGS passes more options to
-# snakemake.
+# Slurm cluster. DESIGN is one of study/designs/ (default, models,
+# violation); its results go to study/results/DESIGN/. STUDY_CONFIG
+# overrides values of the design ("datasets=200 lengths=[100,1000]");
+# STUDY_ARGS passes more options to snakemake.
+DESIGN ?= default
 STUDY_CONFIG ?=
 STUDY_ARGS ?=
-STUDY_RUN = cd study && snakemake --show-failed-logs $(STUDY_ARGS) --config build=$(abspath $(BUILD)) $(STUDY_CONFIG)
+STUDY_RUN = cd study && snakemake --show-failed-logs $(STUDY_ARGS) --configfile designs/$(DESIGN).yaml \
+  --config build=$(abspath $(BUILD)) $(STUDY_CONFIG)
 
 study: build
 	$(STUDY_RUN) --cores all

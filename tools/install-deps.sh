@@ -15,7 +15,7 @@ test=(
   "${demo[@]}"
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  snakemake gnuplot-nox
+  snakemake gnuplot-nox fasttree
   slurm-wlm munge
 )
 

@@ -1,0 +1,112 @@
+"""The study's own Python: the accuracy measures against worked values, and
+the peers' tree and treedist handling on small fixtures."""
+
+import os
+import tempfile
+import unittest
+
+import measures
+import methods
+
+
+class WilsonInterval(unittest.TestCase):
+    # Newcombe (1998), Statistics in Medicine 17:857, table I, method 3.
+    WORKED = [
+        (81, 263, 0.2553, 0.3662),
+        (15, 148, 0.0624, 0.1605),
+        (0, 20, 0.0000, 0.1611),
+        (1, 29, 0.0061, 0.1718),
+        (5, 10, 0.2366, 0.7634),
+        (10, 10, 0.7225, 1.0000),
+    ]
+
+    def test_worked_values(self):
+        for successes, trials, low, high in self.WORKED:
+            with self.subTest(successes=successes, trials=trials):
+                found = measures.wilson_interval(successes, trials)
+                self.assertAlmostEqual(found[0], low, places=4)
+                self.assertAlmostEqual(found[1], high, places=4)
+
+    def test_brackets_the_proportion_within_zero_and_one(self):
+        for trials in (1, 2, 7, 100, 1000):
+            for successes in range(trials + 1):
+                low, high = measures.wilson_interval(successes, trials)
+                self.assertTrue(0 <= low <= successes / trials <= high <= 1, (successes, trials))
+
+    def test_refuses_impossible_counts(self):
+        for successes, trials in ((0, 0), (3, 2), (-1, 5)):
+            with self.assertRaises(ValueError):
+                measures.wilson_interval(successes, trials)
+
+
+class Measure(unittest.TestCase):
+    def test_mean_and_standard_error(self):
+        for values, mean, error in (([0, 2, 2, 4], 2.0, 0.8164966), ([0, 0, 0, 6], 1.5, 1.5), ([4], 4.0, None)):
+            found_mean, found_error = measures.mean_and_standard_error(values)
+            self.assertAlmostEqual(found_mean, mean)
+            if error is None:
+                self.assertIsNone(found_error)
+            else:
+                self.assertAlmostEqual(found_error, error, places=6)
+
+    def test_a_cell(self):
+        found = measures.measure([0, 0, 18, 3, 2], taxa=12)
+        self.assertEqual((found.datasets, found.zeros), (5, 2))
+        self.assertAlmostEqual(found.proportion, 0.4)
+        self.assertAlmostEqual(found.mean, 4.6)
+        # The largest distance of 12 taxa is 2 (12 - 3) = 18.
+        self.assertAlmostEqual(found.normalised, 4.6 / 18)
+        self.assertEqual(len(found.counts), 19)
+        self.assertEqual([found.counts[d] for d in (0, 2, 3, 18)], [2, 1, 1, 1])
+        self.assertEqual(sum(found.counts), 5)
+
+    def test_refuses_distances_no_tree_pair_has(self):
+        for distances, taxa in (([20], 12), ([-2], 12), ([1.5], 12), ([], 12), ([0], 3)):
+            with self.subTest(distances=distances, taxa=taxa), self.assertRaises(ValueError):
+                measures.measure(distances, taxa)
+
+
+class PeerTrees(unittest.TestCase):
+    def test_phylip_names_are_renamed_back_per_data_set(self):
+        # PHYLIP breaks long trees over lines, after a comma.
+        text = "((T3:0.1,T1:0.2):0.05,\n T2:0.3,T4:1e-05);\n(T4,(T1,T2),T3);\n"
+        trees = methods.split_trees(text, 2, "outtree")
+        self.assertEqual(
+            methods.rename_tree(trees[0], ["a", "bb", "c.1", "d_x"]),
+            "((c.1:0.1,a:0.2):0.05,bb:0.3,d_x:1e-05);",
+        )
+        self.assertEqual(methods.rename_tree(trees[1], ["w", "x", "y", "z"]), "(z,(w,x),y);")
+        with self.assertRaises(methods.MethodError):
+            methods.rename_tree("(T1,T2,T5);", ["a", "b", "c", "d"])
+        with self.assertRaises(methods.MethodError):
+            methods.split_trees(text, 3, "outtree")
+
+    def test_the_data_file_becomes_a_phylip_file_of_ten_character_names(self):
+        with tempfile.TemporaryDirectory() as folder:
+            data = os.path.join(folder, "data")
+            with open(data, "w") as file:
+                file.write("4 3\nlong_name_of_a_taxon ACG\nb AC-\nc AAA\nd NNN\n\n4 3\nd ACG\nc ACG\nb ACG\nlong_name_of_a_taxon TTT\n")
+            datasets = methods.read_data_file(data)
+            self.assertEqual([names for names, _ in datasets][1], ["d", "c", "b", "long_name_of_a_taxon"])
+            phylip = os.path.join(folder, "infile")
+            methods.write_phylip_file(datasets, phylip)
+            with open(phylip) as file:
+                lines = file.read().splitlines()
+            self.assertEqual(lines[:3], ["4 3", "T1        ACG", "T2        AC-"])
+            self.assertEqual(lines[5:7], ["4 3", "T1        ACG"])
+            with open(data, "w") as file:
+                file.write("4 3\na ACG\nb ACG\n")
+            with self.assertRaises(methods.MethodError):
+                methods.read_data_file(data)
+
+    def test_treedist_results_count_each_pair_once(self):
+        with tempfile.TemporaryDirectory() as folder:
+            results = os.path.join(folder, "results")
+            for listing in ("1 4 0\n2 4 6\n3 4 2\n4 1 0\n4 2 6\n4 3 2\n", "1 4 0\n2 4 6\n3 4 2\n"):
+                with open(results, "w") as file:
+                    file.write(listing)
+                self.assertEqual(methods.read_treedist_results(results), [0, 6, 2])
+
+
+if __name__ == "__main__":
+    unittest.main()
