@@ -190,7 +190,7 @@ def maximum_likelihood(folder, datasets, log, settings, seed):
         raise MethodError(f"FastTree model {model!r}: use JC or GTR")
     trees = os.path.join(folder, "outtree")
     run_program(
-        [installed_program(settings.get("fasttree_program") or "fasttree"), "-nt", "-nocat", "-nosupport",
+        [installed_program("fasttree"), "-nt", "-nocat", "-nosupport",
          *FASTTREE_MODELS[model], "-seed", seed, "-n", len(datasets), "infile"],
         log,
         cwd=folder,
