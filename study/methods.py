@@ -17,6 +17,14 @@ class MethodError(Exception):
     one line that names the program and its log."""
 
 
+def fresh_log(path):
+    """Empties a job's log, for the programs it runs to append to, and
+    returns its absolute path, which holds in any working folder."""
+    path = os.path.abspath(path)
+    open(path, "w").close()
+    return path
+
+
 def run_program(arguments, log, cwd=None, answers=None, stdout=None):
     """Runs a program, its messages appended to `log` (and its standard
     output too, unless `stdout` names a file for it)."""
@@ -144,8 +152,9 @@ def phylip_seed(seed):
 
 # --- the peer methods -------------------------------------------------------
 
-DNADIST_DISTANCES = ["F84", "Kimura", "Jukes-Cantor", "LogDet"]
-DNADIST_NAMES = {"F84": "F84", "Kimura": "Kimura 2-parameter", "Jukes-Cantor": "Jukes-Cantor", "LogDet": "LogDet"}
+# dnadist's distances in the order its D answer steps through them, each
+# with the name its menu shows.
+DNADIST_DISTANCES = {"F84": "F84", "Kimura": "Kimura 2-parameter", "Jukes-Cantor": "Jukes-Cantor", "LogDet": "LogDet"}
 FASTTREE_MODELS = {"JC": [], "GTR": ["-gtr"]}
 
 
@@ -155,12 +164,12 @@ def neighbour_joining(folder, datasets, log, settings, seed):
     distance = settings["dnadist"]
     if distance not in DNADIST_DISTANCES:
         raise MethodError(f"dnadist distance {distance!r}: use one of {', '.join(DNADIST_DISTANCES)}")
-    answers = "D\n" * DNADIST_DISTANCES.index(distance)
+    answers = "D\n" * list(DNADIST_DISTANCES).index(distance)
     if settings.get("tstv") is not None and distance in ("F84", "Kimura"):
         answers += f"T\n{settings['tstv']}\n"
     answers += f"M\nD\n{len(datasets)}\nY\n"
     run_program([phylip_program(settings["phylip"], "dnadist")], log, cwd=folder, answers=answers)
-    expect_setting(log, f"Distance (F84, Kimura, Jukes-Cantor, LogDet)?  {DNADIST_NAMES[distance]}")
+    expect_setting(log, f"Distance (F84, Kimura, Jukes-Cantor, LogDet)?  {DNADIST_DISTANCES[distance]}")
     # neighbor reads its distances from "infile".
     os.replace(os.path.join(folder, "infile"), os.path.join(folder, "sequences.phy"))
     os.replace(os.path.join(folder, "outfile"), os.path.join(folder, "infile"))
