@@ -1,11 +1,11 @@
 #include "fuzz/FuzzTargets.h"
 
 #include "common/CommandRunner.h"
+#include "format/DataFile.h"
 #include "tessaly/consensus/Consensus.h"
 #include "common/Errors.h"
 #include "tessaly/consensus/Evaluation.h"
 #include "setup/Setup.h"
-#include "tessaly/input/DataFile.h"
 #include "common/Text.h"
 
 #include <set>
@@ -40,7 +40,7 @@ void dataFileCheck(const std::string& input)
     std::istringstream in(input);
     DataFile file;
     try {
-        file = readDataFile(in, fileName, 1ULL << 30, 1);
+        file = readDataFile(in, fileName);
     } catch (const DataFileError& error) {
         requireClearLine(error.what());
         require(startsWith(error.what(), fileName + ": data set "), "a refusal that names no data set");

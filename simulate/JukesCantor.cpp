@@ -15,9 +15,9 @@ double jukesCantorStayProbability(double length)
     return 0.25 + 0.75 * portableExp(-4.0 * length / 3.0);
 }
 
-Alignment leafAlignment(const ModelTree& tree, std::vector<std::string>& states)
+DataSet leafAlignment(const ModelTree& tree, std::vector<std::string>& states)
 {
-    Alignment alignment;
+    DataSet alignment;
     for (int leaf : tree.leaves) {
         std::string sequence = std::move(states[static_cast<std::size_t>(leaf)]);
         for (char& base : sequence)
@@ -28,7 +28,7 @@ Alignment leafAlignment(const ModelTree& tree, std::vector<std::string>& states)
     return alignment;
 }
 
-Alignment simulateJukesCantor(const ModelTree& tree, std::size_t sites, PortableRandom& random)
+DataSet simulateJukesCantor(const ModelTree& tree, std::size_t sites, PortableRandom& random)
 {
     // Bases as 0..3 while evolving; letters only for the leaves.
     std::vector<std::string> states(tree.nodes.size());
@@ -56,7 +56,7 @@ Alignment simulateJukesCantor(const ModelTree& tree, std::size_t sites, Portable
     return leafAlignment(tree, states);
 }
 
-void addGaps(Alignment& alignment, double fraction, PortableRandom& random)
+void addGaps(DataSet& alignment, double fraction, PortableRandom& random)
 {
     if (fraction <= 0)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulate/Alignment.h"
+#include "format/DataSet.h"
 #include "simulate/ModelTree.h"
 #include "simulate/PortableRandom.h"
 
@@ -20,15 +20,15 @@ double jukesCantorStayProbability(double length);
 // each equally likely. The draws are made in a fixed order (the root's
 // sites, then each further node in tree order, site by site: one draw per
 // site and one more where the base changes), so a seed fixes the result.
-Alignment simulateJukesCantor(const ModelTree& tree, std::size_t sites, PortableRandom& random);
+DataSet simulateJukesCantor(const ModelTree& tree, std::size_t sites, PortableRandom& random);
 
 // The leaves' sequences, in tree order with their names, from the states
 // 0 to 3 (A, C, G, T) that an evolution left in `states`, one string per
 // node; the leaves' strings are taken.
-Alignment leafAlignment(const ModelTree& tree, std::vector<std::string>& states);
+DataSet leafAlignment(const ModelTree& tree, std::vector<std::string>& states);
 
 // Replaces each character, taxon by taxon and site by site, by "-" with
 // probability `fraction`. A fraction of 0 draws nothing.
-void addGaps(Alignment& alignment, double fraction, PortableRandom& random);
+void addGaps(DataSet& alignment, double fraction, PortableRandom& random);
 
 } // namespace tessaly::simulate

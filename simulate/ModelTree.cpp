@@ -1,6 +1,6 @@
 #include "simulate/ModelTree.h"
 
-#include "tessaly/input/DataFile.h"
+#include "format/DataSet.h"
 #include "common/Errors.h"
 
 #include <algorithm>

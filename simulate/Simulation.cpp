@@ -1,7 +1,7 @@
 #include "simulate/Simulation.h"
 
-#include "tessaly/input/DataFile.h"
-#include "simulate/DataFileWriter.h"
+#include "format/DataSet.h"
+#include "format/DataFileWriter.h"
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "simulate/JukesCantor.h"
@@ -88,7 +88,7 @@ void requireSpace(const std::string& path, double bytes)
 }
 
 // Fisher-Yates: every order of the taxa is equally likely.
-void shuffleTaxa(Alignment& alignment, PortableRandom& random)
+void shuffleTaxa(DataSet& alignment, PortableRandom& random)
 {
     for (std::size_t last = alignment.names.size(); last > 1; --last) {
         const std::size_t other = random.below(last);
@@ -146,7 +146,7 @@ void runSimulation(const SimulateOptions& options, std::ostream& standardOutput,
     PortableRandom random(options.seed);
     PortableRandom order(options.seed ^ SHUFFLE_STREAM);
     for (std::size_t dataset = 1; dataset <= options.datasets; ++dataset) {
-        Alignment alignment = simulateModel(model, tree, options.sites, random);
+        DataSet alignment = simulateModel(model, tree, options.sites, random);
         addGaps(alignment, options.gapFraction, random);
         if (options.shuffle)
             shuffleTaxa(alignment, order);

@@ -286,7 +286,7 @@ char drawBase(const std::array<double, 4>& p, double u)
 
 } // namespace
 
-Alignment simulateModel(const SubstitutionModel& model, const ModelTree& tree, std::size_t sites,
+DataSet simulateModel(const SubstitutionModel& model, const ModelTree& tree, std::size_t sites,
                         PortableRandom& random)
 {
     ModelTree scaled = tree;

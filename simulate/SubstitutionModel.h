@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simulate/Alignment.h"
+#include "format/DataSet.h"
 #include "simulate/ModelTree.h"
 #include "simulate/PortableRandom.h"
 
@@ -68,7 +68,7 @@ std::vector<double> drawSiteRates(const SubstitutionModel& model, std::size_t si
 // plain Jukes-Cantor as simulateJukesCantor does; otherwise the site rates
 // first, then the root's bases from the frequencies, then each further node
 // in tree order, one draw per site that is not invariant.
-Alignment simulateModel(const SubstitutionModel& model, const ModelTree& tree, std::size_t sites,
+DataSet simulateModel(const SubstitutionModel& model, const ModelTree& tree, std::size_t sites,
                         PortableRandom& random);
 
 } // namespace tessaly::simulate

@@ -3,13 +3,14 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "common/WorkingFiles.h"
+#include "format/DataFile.h"
 #include "tessaly/consensus/Consensus.h"
 #include "tessaly/consensus/Evaluation.h"
 #include "tessaly/driver/Dialogue.h"
 #include "tessaly/driver/FolderLock.h"
+#include "tessaly/driver/MemoryBudget.h"
 #include "tessaly/driver/Progress.h"
 #include "tessaly/driver/RunSummary.h"
-#include "tessaly/input/DataFile.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTable.h"
@@ -232,7 +233,8 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
 
     // The whole file is read and checked, once, before anything is asked
     // or written; what is worked on is what was checked.
-    const DataFile file = readDataFile(data, run.inputName, settings.memoryBytes, settings.threads);
+    MemoryBudget budget(run.inputName, settings.memoryBytes, settings.threads);
+    const DataFile file = readDataFile(data, run.inputName, [&budget](const DataSet& set) { budget.admit(set); });
     data.close();
     for (const std::string& warning : file.warnings)
         err << "tessaly: warning: " << warning << "\n";

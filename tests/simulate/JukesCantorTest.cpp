@@ -40,7 +40,7 @@ TEST(JukesCantor, DifferencesBetweenTwoTaxaFollowTheirPathLength)
     const ModelTree tree =
         parseModelTree("((t1:0.05,t2:0.4):0.1,t3:0.2,(t4:0.01,(t5:1.2,t6:0):0.3):0.15);", "model");
     PortableRandom random(2024);
-    const Alignment alignment = simulateJukesCantor(tree, SITES, random);
+    const DataSet alignment = simulateJukesCantor(tree, SITES, random);
     for (std::size_t a = 0; a < tree.leaves.size(); ++a) {
         for (std::size_t b = a + 1; b < tree.leaves.size(); ++b) {
             const double expected = jukesCantorChange(pathLength(tree, tree.leaves[a], tree.leaves[b]));
@@ -58,7 +58,7 @@ TEST(JukesCantor, TheFourBasesAreEquallyFrequentInEveryTaxon)
 {
     const ModelTree tree = parseModelTree("(t1:0.05,t2:0.4,(t3:0,t4:2):0.1);", "model");
     PortableRandom random(99);
-    const Alignment alignment = simulateJukesCantor(tree, SITES, random);
+    const DataSet alignment = simulateJukesCantor(tree, SITES, random);
     for (std::size_t taxon = 0; taxon < alignment.sequences.size(); ++taxon) {
         const std::string& sequence = alignment.sequences[taxon];
         ASSERT_EQ(sequence.size(), SITES);
@@ -133,7 +133,7 @@ TEST(JukesCantor, QuartetSitePatternClassesFollowTheirExpectation)
     // Rooted on the inner branch: 0.05 + 0.15 = 0.2 between the cherries.
     const ModelTree tree = parseModelTree("((t1:0.1,t2:0.3):0.05,(t3:0.2,t4:0.6):0.15);", "quartet");
     PortableRandom random(7);
-    const Alignment alignment = simulateJukesCantor(tree, SITES, random);
+    const DataSet alignment = simulateJukesCantor(tree, SITES, random);
     std::array<std::size_t, 15> counts{};
     const auto& s = alignment.sequences;
     for (std::size_t site = 0; site < SITES; ++site)
@@ -150,7 +150,7 @@ TEST(JukesCantor, QuartetSitePatternClassesFollowTheirExpectation)
     EXPECT_NEAR(total, 1.0, 1e-12);
 }
 
-Alignment simulateOnce(std::uint64_t seed, std::size_t sites)
+DataSet simulateOnce(std::uint64_t seed, std::size_t sites)
 {
     const ModelTree tree = parseModelTree("((a:0.1,b:0.2):0.05,(c:0.3,d:0.4):0.05);", "model");
     PortableRandom random(seed);
@@ -168,7 +168,7 @@ TEST(JukesCantor, SeedOneGivesTheseBasesOnEveryMachine)
     // Pins the generator arithmetic, which every study's data depend on.
     // The same bases come from an independent reimplementation of the
     // engine and the draws in another language.
-    const Alignment alignment = simulateOnce(1, 40);
+    const DataSet alignment = simulateOnce(1, 40);
     EXPECT_EQ(alignment.names, (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(alignment.sequences, (std::vector<std::string>{
                                        "AACACACAGGAGTATACTCCCGTCCAAAGGACGTAGTCAC",
@@ -182,9 +182,9 @@ TEST(JukesCantor, GapsReplaceTheirFractionOfCharactersAndNothingElse)
 {
     const ModelTree tree = parseModelTree("(a:0.1,b:0.2,(c:0.3,d:0.4):0.1);", "model");
     PortableRandom plain(5);
-    const Alignment without = simulateJukesCantor(tree, SITES, plain);
+    const DataSet without = simulateJukesCantor(tree, SITES, plain);
     PortableRandom gapped(5);
-    Alignment with = simulateJukesCantor(tree, SITES, gapped);
+    DataSet with = simulateJukesCantor(tree, SITES, gapped);
     addGaps(with, 0.3, gapped);
     std::size_t gaps = 0;
     for (std::size_t taxon = 0; taxon < 4; ++taxon) {
@@ -198,7 +198,7 @@ TEST(JukesCantor, GapsReplaceTheirFractionOfCharactersAndNothingElse)
     EXPECT_NEAR(static_cast<double>(gaps) / (4 * SITES), 0.3, TOLERANCE * standardError(0.3, 4 * SITES));
 
     // A fraction of 0 changes nothing and draws nothing.
-    Alignment same = without;
+    DataSet same = without;
     addGaps(same, 0, plain);
     EXPECT_EQ(same.sequences, without.sequences);
     PortableRandom fresh(5);

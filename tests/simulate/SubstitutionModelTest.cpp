@@ -257,7 +257,7 @@ TEST_P(ModelSimulationTest, FollowsTheModel)
     const ModelTree tree =
         parseModelTree("((t1:0.05,t2:0.4):0.1,t3:0.2,(t4:0.01,(t5:1.2,t6:0):0.3):0.15);", "model");
     PortableRandom random(2027);
-    const Alignment alignment = simulateModel(model, tree, SITES, random);
+    const DataSet alignment = simulateModel(model, tree, SITES, random);
     ASSERT_EQ(alignment.sequences.size(), 6u);
 
     const char* bases = "ACGT";
@@ -328,7 +328,7 @@ TEST(SubstitutionModel, TransitionsAreKappaHalfTheTransversionsUnderK2P)
     // At a short distance ts/tv tends to kappa / 2.
     const ModelTree tree = parseModelTree("((a:0.01,b:0.01):0,(c:1,d:1):1);", "pair");
     PortableRandom random(3);
-    const Alignment alignment = simulateModel(K2P4, tree, SITES * 5, random);
+    const DataSet alignment = simulateModel(K2P4, tree, SITES * 5, random);
     std::size_t transitions = 0;
     std::size_t transversions = 0;
     for (std::size_t site = 0; site < SITES * 5; ++site) {
@@ -352,7 +352,7 @@ TEST(SubstitutionModel, PlainJukesCantorAndUnitScaleDrawAsBefore)
 {
     const ModelTree tree = parseModelTree("((a:0.1,b:0.2):0.05,(c:0.3,d:0.4):0.05);", "model");
     PortableRandom random(1);
-    const Alignment alignment = simulateModel(JC, tree, 40, random);
+    const DataSet alignment = simulateModel(JC, tree, 40, random);
     EXPECT_EQ(alignment.sequences[0], "AACACACAGGAGTATACTCCCGTCCAAAGGACGTAGTCAC");
     EXPECT_EQ(alignment.sequences[3], "AACCCTGAGGACCACTCTCACGACCGGTGGTCACCGTTAG");
 }

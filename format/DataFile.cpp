@@ -1,9 +1,6 @@
-#include "tessaly/input/DataFile.h"
+#include "format/DataFile.h"
 
 #include "common/Errors.h"
-#include "tessaly/puzzle/PuzzlingRuns.h"
-#include "tessaly/quartet/ColumnMasks.h"
-#include "tessaly/quartet/QuartetTable.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,12 +81,12 @@ std::string quoted(const std::string& text)
     return "'" + shown(text) + "'";
 }
 
-// The reader of one file: its words, the file's name and the data set at
-// hand for messages, and the memory the data read so far take.
+// The reader of one file: its words, and the file's name and the data set
+// at hand for messages.
 class DataFileReader {
 public:
-    DataFileReader(std::istream& in, const std::string& fileName, unsigned long long memoryBytes, int threads)
-        : words_(in), fileName_(fileName), memoryBytes_(memoryBytes), threads_(threads)
+    DataFileReader(std::istream& in, const std::string& fileName, const DataSetCheck& check)
+        : words_(in), fileName_(fileName), check_(check)
     {
     }
 
@@ -101,8 +98,11 @@ public:
             DataSet set;
             set.number = static_cast<int>(file.dataSets.size()) + 1;
             number_ = set.number;
+            set.line = words_.line();
             const int n = sequenceCounter(word);
             getSequences(n, set, file.warnings);
+            if (check_)
+                check_(set);
             file.dataSets.push_back(std::move(set));
         }
         return file;
@@ -111,8 +111,7 @@ public:
 private:
     [[noreturn]] void fail(int line, const std::string& problem) const
     {
-        throw DataFileError(fileName_ + ": data set " + std::to_string(number_) + ", line " + std::to_string(line) +
-                            ": " + problem);
+        throw DataFileError(dataSetPlace(fileName_, number_, line) + ": " + problem);
     }
 
     // The taxon count that opens a data set, already read as `word`.
@@ -134,7 +133,6 @@ private:
     // The length field and the n names and sequences of a data set.
     void getSequences(int n, DataSet& set, std::vector<std::string>& warnings)
     {
-        const int countLine = words_.line();
         std::string length;
         if (!words_.next(length))
             fail(words_.line(), "the file ends before the sequence length");
@@ -164,27 +162,19 @@ private:
                 fail(line, "the sequence of " + quoted(name) + " has " + std::to_string(sequence.size()) +
                                " sites instead of " + std::to_string(sites));
             if (name.size() >= TREEDIST_NAME_LIMIT && warnedNames_.emplace(name, number_).second)
-                warnings.push_back(fileName_ + ": data set " + std::to_string(number_) + ", line " +
-                                   std::to_string(line) + ": the taxon name " + quoted(name) + " has " +
+                warnings.push_back(dataSetPlace(fileName_, number_, line) + ": the taxon name " + quoted(name) + " has " +
                                    std::to_string(name.size()) +
                                    " characters; PHYLIP treedist cannot compare names of " +
                                    std::to_string(TREEDIST_NAME_LIMIT) + " or more");
-            heldBytes_ += name.size() + sequence.size();
         }
 
-        const unsigned long long sites = set.sequences[0].size();
-        const unsigned long long needed = heldBytes_ + workingBytes(n, sites, threads_);
-        if (needed > memoryBytes_)
-            fail(countLine, std::to_string(n) + " taxa of " + std::to_string(sites) + " sites need " +
-                                std::to_string(needed >> 20) + " MiB with the data read before them, more than the " +
-                                std::to_string(memoryBytes_ >> 20) + " MiB of memory available");
+        const std::string::size_type sites = set.sequences[0].size();
         // The field is not used; a file whose fields disagree with its
         // sequences is worth a word, once.
         const std::string lengthValue = length.substr(std::min(length.find_first_not_of('0'), length.size() - 1));
         if (!warnedLength_ && lengthValue != std::to_string(sites)) {
             warnedLength_ = true;
-            warnings.push_back(fileName_ + ": data set " + std::to_string(number_) + ", line " +
-                               std::to_string(lengthLine) + ": the sequence length " + quoted(length) +
+            warnings.push_back(dataSetPlace(fileName_, number_, lengthLine) + ": the sequence length " + quoted(length) +
                                " differs from the " + std::to_string(sites) +
                                " sites of the sequences, which are used; later data sets are not checked for this");
         }
@@ -192,29 +182,17 @@ private:
 
     WordReader words_;
     const std::string& fileName_;
-    unsigned long long memoryBytes_;
-    int threads_;
+    const DataSetCheck& check_;
     int number_ = 0;
-    unsigned long long heldBytes_ = 0;
     bool warnedLength_ = false;
     std::unordered_map<std::string, int> warnedNames_;
 };
 
 } // namespace
 
-unsigned long long workingBytes(int n, unsigned long long sites, int threads)
+DataFile readDataFile(std::istream& in, const std::string& fileName, const DataSetCheck& check)
 {
-    // A tree of a batch holds its order, its draws and its text, and each
-    // thread has a tree under construction with the scratch of a step:
-    // a few dozen bytes per taxon each.
-    const unsigned long long taxa = static_cast<unsigned long long>(n);
-    const unsigned long long batch = treesPerBatch(n, threads) + static_cast<unsigned long long>(threads);
-    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + batch * 48 * taxa;
-}
-
-DataFile readDataFile(std::istream& in, const std::string& fileName, unsigned long long memoryBytes, int threads)
-{
-    return DataFileReader(in, fileName, memoryBytes, threads).read();
+    return DataFileReader(in, fileName, check).read();
 }
 
 } // namespace tessaly

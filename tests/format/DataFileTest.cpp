@@ -1,4 +1,4 @@
-#include "tessaly/input/DataFile.h"
+#include "format/DataFile.h"
 
 #include "common/Errors.h"
 
@@ -11,10 +11,10 @@
 namespace tessaly {
 namespace {
 
-DataFile read(const std::string& text, unsigned long long memory = 1ULL << 30)
+DataFile read(const std::string& text, const DataSetCheck& check = {})
 {
     std::istringstream in(text);
-    return readDataFile(in, "data.txt", memory, 2);
+    return readDataFile(in, "data.txt", check);
 }
 
 TEST(DataFile, LineStructureCarriesNoMeaning)
@@ -65,30 +65,35 @@ TEST(DataFile, ALengthFieldThatDiffersFromTheSequencesIsWarnedAboutOncePerFile)
     }
 }
 
-TEST(DataFile, RefusalsShowLongWordsCutAndNameTheMemoryNeeded)
+TEST(DataFile, RefusalsShowLongWordsCut)
 {
-    auto refusal = [](const std::string& text, unsigned long long memory) -> std::string {
+    auto refusal = [](const std::string& text) -> std::string {
         try {
-            read(text, memory);
+            read(text);
         } catch (const DataFileError& error) {
             return error.what();
         }
         return "";
     };
-    const std::string huge = refusal(std::string(100000, '7') + " 12\n", 1ULL << 30);
+    const std::string huge = refusal(std::string(100000, '7') + " 12\n");
     EXPECT_EQ(huge, "data.txt: data set 1, line 1: the taxon count " + std::string(40, '7') +
                         "... is more than the 477 taxa the quartet table can index");
-    const std::string zeros = refusal(std::string(50, '0') + "3 12\n", 1ULL << 30);
+    const std::string zeros = refusal(std::string(50, '0') + "3 12\n");
     EXPECT_NE(zeros.find("the taxon count " + std::string(40, '0') + "... is less than 4"), std::string::npos);
+}
 
-    std::string set = "60 4\n";
-    for (int taxon = 0; taxon < 60; ++taxon)
-        set += "t" + std::to_string(taxon) + " ACGT\n";
-    EXPECT_EQ(refusal(set, 1ULL << 30), "");
-    const std::string memory = refusal(set, 1ULL << 20);
-    EXPECT_NE(memory.find("data.txt: data set 1, line 1: 60 taxa of 4 sites need "), std::string::npos) << memory;
-    EXPECT_NE(memory.find("MiB with the data read before them, more than the 1 MiB of memory available"),
-              std::string::npos) << memory;
+TEST(DataFile, EachDataSetIsCheckedWithItsFirstLineBeforeTheNextIsRead)
+{
+    std::vector<std::pair<int, int>> checked;  // number and line
+    const DataSetCheck check = [&checked](const DataSet& set) {
+        checked.emplace_back(set.number, set.line);
+        if (set.number == 2)
+            throw DataFileError("refused");
+    };
+    // The third data set is broken, but the refusal of the second comes first.
+    EXPECT_THROW(read("\n4 2 a AC b AC c AC d AC\n\n4\n2 a AC b AC c AC d AC\n4 2 a AC\n", check),
+                 DataFileError);
+    EXPECT_EQ(checked, (std::vector<std::pair<int, int>>{{1, 2}, {2, 4}}));
 }
 
 } // namespace
