@@ -8,8 +8,15 @@ CMAKE_ARGS     ?=
 FUZZ_SECONDS      ?= 60
 FUZZ_TEST_SECONDS ?= 10
 FUZZ_TARGETS   := data_file_check relabel_tree treedist_results program_line quote_path
+# Where `make install` puts the programs (bin/), their manual pages and the README.
+PREFIX         ?= /usr/local
+# The package set that `make build` installs: "demo" builds the programs
+# (and the tests when GoogleTest is there); the targets that need the tests'
+# packages ask for "test", and `make test` makes the tests a must.
+DEPS_SET       ?= demo
+REQUIRE_TESTS  ?= OFF
 
-.PHONY: all deps-demo deps-test build sanitize-build fuzz-build test fuzz demo bench clean study study-slurm
+.PHONY: all deps-demo deps-test build install sanitize-build fuzz-build test fuzz demo bench clean study study-slurm
 
 all: build
 
@@ -20,9 +27,14 @@ deps-demo:
 deps-test:
 	@tools/install-deps.sh test
 
-build: deps-test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_ARGS)
+build:
+	@tools/install-deps.sh $(DEPS_SET)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+	  -DTESSALY_REQUIRE_TESTS=$(REQUIRE_TESTS) $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The same program and tests with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-build: deps-test
@@ -37,6 +49,8 @@ fuzz-build: deps-test
 
 # Every test in the Release build, again in the sanitizer build, then a
 # short run of every fuzz target.
+test: DEPS_SET = test
+test: REQUIRE_TESTS = ON
 test: build sanitize-build fuzz-build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -70,6 +84,8 @@ STUDY_CONFIG ?=
 STUDY_ARGS ?=
 STUDY_RUN = cd study && snakemake --show-failed-logs $(STUDY_ARGS) --configfile designs/$(DESIGN).yaml \
   --config build=$(abspath $(BUILD)) $(STUDY_CONFIG)
+
+study study-slurm bench: DEPS_SET = test
 
 study: build
 	$(STUDY_RUN) --cores all
