@@ -16,7 +16,7 @@ PREFIX         ?= /usr/local
 DEPS_SET       ?= demo
 REQUIRE_TESTS  ?= OFF
 
-.PHONY: all deps-demo deps-test build install sanitize-build fuzz-build test fuzz demo bench clean study study-slurm
+.PHONY: all deps-demo deps-test build install sanitize-build fuzz-build test fuzz demo bench clean study study-design study-slurm
 
 all: build
 
@@ -87,10 +87,15 @@ STUDY_RUN = cd study && snakemake --show-failed-logs $(STUDY_ARGS) --configfile 
 
 study study-slurm bench: DEPS_SET = test
 
-study: build
+# One line naming the designs there are, instead of Snakemake's traceback.
+DESIGNS = $(sort $(basename $(notdir $(wildcard study/designs/*.yaml))))
+study-design:
+	$(if $(wildcard study/designs/$(DESIGN).yaml),,$(error no design $(DESIGN) in study/designs/; the designs are: $(DESIGNS)))
+
+study: study-design build
 	$(STUDY_RUN) --cores all
 
-study-slurm: build
+study-slurm: study-design build
 	$(STUDY_RUN) --profile slurm
 
 bench: build

@@ -45,6 +45,11 @@ programs:
   simulate: $simulate
   tessaly: $tessaly
 trees: [${trees[0]}, ${trees[1]}]
+# A title written as a YAML block, which ends in a line break.
+descriptions:
+  AA: >
+    AA: balanced,
+    every branch 0.1
 lengths: [${lengths[0]}, ${lengths[1]}]
 datasets: $datasets
 orderings: 10
@@ -54,6 +59,7 @@ slurm:
   minutes: 10
   mem_mb: 200
   cpus: $cpus
+  logs: slurm logs/jobs
 EOF
 
 # run_study FOLDER SNAKEMAKE-OPTIONS...: the study in FOLDER with the
@@ -136,6 +142,23 @@ if run_study "$work/missing" --dryrun --config 'trees=[balanced,absent]'; then
 fi
 grep -qF "model tree absent has no file $models/absent.nwk" "$work/missing.log" \
   || { cat "$work/missing.log"; fail "the missing model tree was not named"; }
+
+# Settings refused when the workflow is read: a number YAML would read in
+# another base, a value sbatch would not take as it is (nothing of it runs).
+refused=(
+  "orderings: 010|orderings: 010 is not a decimal number"
+  'slurm: {partition: "debug$(touch '"$work"'/touched)"}|slurm partition'
+)
+for case in "${refused[@]}"; do
+  sed "/^orderings:/d" "$work/small.yaml" >"$work/refused.yaml"
+  echo "${case%%|*}" >>"$work/refused.yaml"
+  study_yaml=$work/refused.yaml
+  if run_study "$work/missing" --dryrun; then
+    fail "a study with ${case%%|*} started"
+  fi
+  grep -qF "${case#*|}" "$work/missing.log" || { cat "$work/missing.log"; fail "${case%%|*} was not refused with its reason"; }
+done
+[ ! -e "$work/touched" ] || fail "a setting ran a command"
 study_yaml=$work/small.yaml
 
 # --- 3. The same on Slurm ---------------------------------------------------
@@ -155,7 +178,7 @@ mkdir "$work/slurm"
 run_on_slurm "$work/slurm" || { cat "$work/slurm.log"; fail "the run on Slurm failed"; }
 jobs=$(submitted "$work/slurm.log")
 [ "$jobs" -eq $((jobs_per_cell * ${#cells[@]})) ] || fail "$jobs jobs went through Slurm"
-logs=$(find "$work/slurm/logs/slurm" -name '*.log' | wc -l)
+logs=$(find "$work/slurm/slurm logs/jobs" -name '*.log' | wc -l)
 [ "$logs" -eq "$jobs" ] || fail "$logs Slurm logs for $jobs jobs"
 # Slurm's own account: every job completed, each tessaly job with its cores.
 completed=$(scontrol show job --oneliner | grep -c "JobState=COMPLETED" || true)

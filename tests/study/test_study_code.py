@@ -1,12 +1,19 @@
-"""The study's own Python: the accuracy measures against worked values, and
-the peers' tree and treedist handling on small fixtures."""
+"""The study's own Python: the accuracy measures against worked values, the
+peers' tree and treedist handling on small fixtures, the checks of the
+settings, and what the Slurm profile hands to sbatch."""
 
+import json
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
 
 import measures
 import methods
+import settings
+
+STUDY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "study")
 
 
 class WilsonInterval(unittest.TestCase):
@@ -106,6 +113,91 @@ class PeerTrees(unittest.TestCase):
                 with open(results, "w") as file:
                     file.write(listing)
                 self.assertEqual(methods.read_treedist_results(results), [0, 6, 2])
+
+
+class Settings(unittest.TestCase):
+    def test_whole_numbers_must_be_written_in_decimal(self):
+        cases = [
+            ("orderings: 10\nlengths: [300, -4, 0]\nname: '010'\ndiameter: 0.10\n", None),
+            ("orderings: 010\n", "line 1: orderings: 010"),
+            ("seed: 0x10\n", "seed: 0x10"),
+            ("analysis:\n  nj: {tstv: 1}\nlengths: [300, 1_000]\n", "line 3: lengths.1: 1_000"),
+            ("datasets: 1:30\n", "datasets: 1:30"),
+            ("slurm:\n  minutes: 0o17\n", None),  # YAML 1.1 has no 0o: a string, refused later
+        ]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "design.yaml")
+            for text, refused in cases:
+                with self.subTest(text=text):
+                    with open(path, "w") as file:
+                        file.write(text)
+                    if refused is None:
+                        settings.check_decimal_numbers(path)
+                    else:
+                        with self.assertRaisesRegex(settings.SettingsError, refused):
+                            settings.check_decimal_numbers(path)
+
+    def test_overrides_get_a_results_folder_of_their_own(self):
+        with tempfile.TemporaryDirectory() as folder:
+            paths = [os.path.join(folder, name) for name in ("config.yaml", "design.yaml")]
+            for path, text in zip(paths, ("datasets: 100\nbuild: ../build\nanalysis: {nj: {model: JC}, ml: {model: JC}}\n",
+                                          "analysis: {ml: {model: GTR}}\n")):
+                with open(path, "w") as file:
+                    file.write(text)
+            given = settings.design_settings(paths)
+        self.assertEqual(given["analysis"], {"nj": {"model": "JC"}, "ml": {"model": "GTR"}})
+        self.assertEqual(settings.results_name("models", given, given), ("models", {}))
+        self.assertEqual(settings.results_name("models", given, dict(given, build="/b", threads=4)), ("models", {}))
+        first, counted = settings.results_name("models", given, dict(given, datasets=200, build="/b"))
+        self.assertEqual(counted, {"datasets": 200})
+        self.assertRegex(first, r"^models-[0-9a-f]{10}$")
+        self.assertEqual(first, settings.results_name("models", given, dict(given, datasets=200))[0])
+        self.assertNotEqual(first, settings.results_name("models", given, dict(given, datasets=201))[0])
+
+    def test_panel_titles_are_one_line(self):
+        self.assertEqual(settings.panel_title("AA: balanced,\nevery branch 0.1\n"), "AA: balanced, every branch 0.1")
+        self.assertEqual(settings.panel_title("  a\r\n\tb "), "a b")
+
+    def test_slurm_values_sbatch_takes(self):
+        good = {"partition": "", "minutes": 10, "mem_mb": 200, "cpus": 2, "logs": "slurm logs/jobs"}
+        self.assertEqual(settings.slurm_settings(good), good)
+        self.assertEqual(settings.slurm_settings(dict(good, partition=None))["partition"], "")
+        self.assertEqual(settings.slurm_settings(dict(good, partition="short,long"))["partition"], "short,long")
+        for key, value in [("partition", "debug$(touch F)"), ("partition", "a b"), ("minutes", 0),
+                           ("cpus", "2"), ("mem_mb", True), ("logs", "logs/%j"), ("logs", "a\nb"), ("logs", "")]:
+            with self.subTest(key=key, value=value), self.assertRaises(settings.SettingsError):
+                settings.slurm_settings(dict(good, **{key: value}))
+
+
+class SlurmSubmission(unittest.TestCase):
+    def test_each_value_reaches_sbatch_as_one_argument(self):
+        with tempfile.TemporaryDirectory() as folder:
+            # An sbatch that records its arguments.
+            sbatch = os.path.join(folder, "sbatch")
+            with open(sbatch, "w") as file:
+                file.write(f"#!{sys.executable}\nimport json, sys\n"
+                           f"json.dump(sys.argv[1:], open({os.path.join(folder, 'args')!r}, 'w'))\nprint('4711;cluster')\n")
+            os.chmod(sbatch, 0o755)
+            resources = {"partition": "", "runtime": 10, "mem_mb": 200, "cpus": 2, "slurm_logs": "slurm logs/$(touch F)"}
+            jobscript = os.path.join(folder, "job.sh")
+            for partition in ("", "short"):
+                properties = {"rule": "analyse_CD", "wildcards": {"length": "300"},
+                              "resources": dict(resources, partition=partition)}
+                with open(jobscript, "w") as file:
+                    file.write(f"#!/bin/sh\n# properties = {json.dumps(properties)}\nexit 0\n")
+                done = subprocess.run(
+                    [sys.executable, os.path.join(STUDY, "slurm", "submit.py"), jobscript],
+                    cwd=folder, env=dict(os.environ, PATH=f"{folder}:{os.environ['PATH']}"),
+                    stdout=subprocess.PIPE, text=True, check=True)
+                self.assertEqual(done.stdout, "4711\n")
+                with open(os.path.join(folder, "args")) as file:
+                    arguments = json.load(file)
+                self.assertEqual(arguments, [
+                    "--parsable", "--job-name=analyse_CD-300", "--time=10", "--mem=200", "--cpus-per-task=2",
+                    "--output=slurm logs/$(touch F)/analyse_CD-300-%j.log",
+                    *([f"--partition={partition}"] if partition else []), jobscript])
+                self.assertTrue(os.path.isdir(os.path.join(folder, "slurm logs", "$(touch F)")))
+                self.assertFalse(os.path.exists(os.path.join(folder, "F")))
 
 
 if __name__ == "__main__":
