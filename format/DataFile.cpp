@@ -149,6 +149,9 @@ private:
             if (!words_.next(name) || !words_.next(sequence))
                 fail(words_.line(), "the file ends after " + std::to_string(taxon) + " of " + std::to_string(n) +
                                         " taxa");
+            // Kept until the run ends: no room to spare beyond the text.
+            name.shrink_to_fit();
+            sequence.shrink_to_fit();
             const int line = words_.line();
             if (name.find_first_of(NEWICK_BREAKERS) != std::string::npos)
                 fail(line, "the taxon name " + quoted(name) +

@@ -5,7 +5,43 @@
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/QuartetTable.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tessaly {
+
+namespace {
+
+// What the run keeps of each data set for its end: the figures and the
+// consensus tree's distance in the summary, which is then built as JSON and
+// as text at once. Measured with 3,000,000 data sets of 4 taxa: 858 bytes
+// each at the summary's writing, the figures and distances beside it.
+constexpr unsigned long long RECORD_BYTES = 900;
+
+// The bytes the C library's allocator takes for a block of `request` bytes
+// on 64 bits: a size word, rounded up to 16, at least 32.
+unsigned long long blockBytes(unsigned long long request)
+{
+    return std::max<unsigned long long>(32, (request + 8 + 15) / 16 * 16);
+}
+
+// A string's block; none when its text sits inside the object.
+unsigned long long textBytes(const std::string& text)
+{
+    const char* const object = reinterpret_cast<const char*>(&text);
+    const bool inside = text.data() >= object && text.data() < object + sizeof text;
+    return inside ? 0 : blockBytes(text.capacity() + 1);
+}
+
+unsigned long long listBytes(const std::vector<std::string>& texts)
+{
+    unsigned long long bytes = texts.capacity() == 0 ? 0 : blockBytes(texts.capacity() * sizeof(std::string));
+    for (const std::string& text : texts)
+        bytes += textBytes(text);
+    return bytes;
+}
+
+} // namespace
 
 unsigned long long workingBytes(int n, unsigned long long sites, int threads)
 {
@@ -17,6 +53,13 @@ unsigned long long workingBytes(int n, unsigned long long sites, int threads)
     return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + batch * 48 * taxa;
 }
 
+unsigned long long heldBytes(const DataSet& set)
+{
+    // The list of data sets doubles as it grows: while it moves, the old
+    // and the new list are held side by side, three places per data set.
+    return 3 * sizeof(DataSet) + listBytes(set.names) + listBytes(set.sequences);
+}
+
 MemoryBudget::MemoryBudget(const std::string& fileName, unsigned long long availableBytes, int threads)
     : fileName_(fileName), availableBytes_(availableBytes), threads_(threads)
 {
@@ -24,11 +67,14 @@ MemoryBudget::MemoryBudget(const std::string& fileName, unsigned long long avail
 
 void MemoryBudget::admit(const DataSet& set)
 {
-    for (std::size_t taxon = 0; taxon < set.names.size(); ++taxon)
-        heldBytes_ += set.names[taxon].size() + set.sequences[taxon].size();
+    heldBytes_ += tessaly::heldBytes(set);
+    ++dataSets_;
     const int n = static_cast<int>(set.names.size());
     const unsigned long long sites = set.sequences.empty() ? 0 : set.sequences[0].size();
-    const unsigned long long needed = heldBytes_ + workingBytes(n, sites, threads_);
+    // The work of this data set, and the records at the end, each beside
+    // the data.
+    const unsigned long long needed =
+        heldBytes_ + std::max(workingBytes(n, sites, threads_), dataSets_ * RECORD_BYTES);
     if (needed > availableBytes_)
         throw DataFileError(dataSetPlace(fileName_, set.number, set.line) + ": " + std::to_string(n) + " taxa of " +
                             std::to_string(sites) + " sites need " + std::to_string(needed >> 20) +

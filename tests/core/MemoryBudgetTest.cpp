@@ -1,10 +1,14 @@
 #include "tessaly/driver/MemoryBudget.h"
 
 #include "common/Errors.h"
+#include "format/DataFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+
+#include <malloc.h>
 
 namespace tessaly {
 namespace {
@@ -50,6 +54,47 @@ TEST(MemoryBudget, CountsTheDataSetsReadBefore)
     MemoryBudget budget("data.txt", 4 * 400000 + workingBytes(4, 400000, 1) + 100000, 1);
     EXPECT_EQ(refusal(budget, big), "");
     EXPECT_NE(refusal(budget, dataSet(2, 6, 4, 400000)), "");
+}
+
+// What the C library's allocator holds.
+unsigned long long allocatedBytes()
+{
+    const struct mallinfo2 figures = mallinfo2();
+    return figures.uordblks + figures.hblkhd;
+}
+
+TEST(MemoryBudget, CountsWhatTheDataSetsReadHold)
+{
+    struct Case {
+        const char* what;
+        std::string dataSet;
+        int count;
+    };
+    const std::string longNames = "4 300 " + std::string(30, 'a') + " " + std::string(300, 'A') + " " +
+                                  std::string(30, 'b') + " " + std::string(300, 'C') + " " + std::string(30, 'c') +
+                                  " " + std::string(300, 'G') + " " + std::string(30, 'd') + " " +
+                                  std::string(300, 'T') + "\n";
+    const Case cases[] = {
+        {"tiny data sets", "4 2\na AC\nb AC\nc AC\nd AC\n", 100000},
+        {"long names and sequences", longNames, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (int k = 0; k < c.count; ++k)
+            text += c.dataSet;
+        std::istringstream in(text);
+        MemoryBudget budget("data.txt", ~0ULL, 1);
+        const unsigned long long before = allocatedBytes();
+        const DataFile file = readDataFile(in, "data.txt", [&budget](const DataSet& set) { budget.admit(set); });
+        const unsigned long long held = allocatedBytes() - before;
+        if (held == 0)
+            GTEST_SKIP() << "the allocator gives no figures (a sanitizer's own)";
+        ASSERT_EQ(file.dataSets.size(), static_cast<std::size_t>(c.count));
+        // Never less than what is held, and not much more.
+        EXPECT_GE(budget.heldBytes(), held);
+        EXPECT_LE(budget.heldBytes(), held + held / 2);
+    }
 }
 
 } // namespace

@@ -79,5 +79,27 @@ TEST(Limits, ADataSetBeyondTheAddressSpaceLimitIsRefusedBeforeTheWork)
     EXPECT_EQ(folderContents(folder.path()), before);
 }
 
+TEST(Limits, ManySmallDataSetsBeyondTheAddressSpaceLimitAreRefusedBeforeTheWork)
+{
+    if (SANITIZED)
+        GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+    // Each 4-taxon data set holds about 360 bytes as read and 900 more in the
+    // run's summary: 400,000 of them do not fit in 256 MiB.
+    FaultFolder folder;
+    std::string text;
+    for (int k = 0; k < 400000; ++k)
+        text += "4 2\na AC\nb AC\nc AC\nd AC\n";
+    writeFile(folder / DATA_FILE, text);
+    const auto before = folderContents(folder.path());
+    const ProgramResult run = runLimited(folder, 256 << 10, {});
+    EXPECT_EQ(run.status, 1);
+    const auto messages = messageLines(run.err);
+    ASSERT_EQ(messages.size(), 1u) << run.err;
+    EXPECT_EQ(messages[0].rfind("tessaly: " + DATA_FILE + ": data set ", 0), 0u) << messages[0];
+    EXPECT_NE(messages[0].find(": 4 taxa of 2 sites need "), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("MiB of memory available"), std::string::npos) << messages[0];
+    EXPECT_EQ(folderContents(folder.path()), before);
+}
+
 } // namespace
 } // namespace tessaly::test
