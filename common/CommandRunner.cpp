@@ -144,7 +144,7 @@ std::string whyCannotStart(const std::string& line)
     return "";
 }
 
-int runCommand(const std::string& line, const std::string& screenLog)
+int runCommand(const std::string& line, const std::string& screenLog, const std::string& folder)
 {
     if (line == "cls")
         return clearScreen();
@@ -153,6 +153,9 @@ int runCommand(const std::string& line, const std::string& screenLog)
     std::string program = findProgram(parsed.program);
     if (program.empty())
         return 1;
+    std::error_code error;
+    if (!folder.empty())
+        program = fs::absolute(program, error).string();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -180,6 +183,8 @@ int runCommand(const std::string& line, const std::string& screenLog)
         posix_spawn_file_actions_adddup2(&actions, logFd, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
     }
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     std::cout.flush();
     std::fflush(stdout);

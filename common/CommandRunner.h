@@ -35,10 +35,13 @@ std::string whyCannotStart(const std::string& line);
 //    the group is left 2 seconds later, or once the program has ended, is
 //    killed.
 // With a `screenLog`, what the program writes to standard output and
-// standard error is appended to that file instead of shown.
+// standard error is appended to that file instead of shown. With a
+// `folder`, the program runs there (its files are those of that folder);
+// its path, its standard input and the log are taken from where the
+// caller stands.
 // Returns the command's status: 0 for "cls", the program's
 // exit status (128 + signal when it was killed), and 1 when the program
 // cannot be started or the input or log file cannot be opened.
-int runCommand(const std::string& line, const std::string& screenLog = "");
+int runCommand(const std::string& line, const std::string& screenLog = "", const std::string& folder = "");
 
 } // namespace tessaly

@@ -136,4 +136,41 @@ void writeWholeFile(const std::string& fileName, const std::string& text)
         throw WorkingFolderError("cannot write " + fileName + ": " + std::strerror(errno));
 }
 
+void appendWhole(const std::string& fileName, const std::string& text)
+{
+    requireRegularOrMissing(fileName);
+    // Not blocking also when a pipe took the file's place since the check.
+    int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        stopIfInterrupted(("while opening " + fileName).c_str());
+        throw WorkingFolderError("cannot open " + fileName + " to append to it: " + std::strerror(errno));
+    }
+    struct stat before {};
+    fstat(fd, &before);
+    if (!S_ISREG(before.st_mode)) {
+        close(fd);
+        throw WorkingFolderError("cannot append to " + fileName + ": it is no regular file");
+    }
+    // A last line without its line end (an edited file) gets one first, so
+    // that the new text starts a line of its own.
+    std::string whole = text;
+    std::ifstream last(fileName, std::ios::binary);
+    if (before.st_size > 0 && last.seekg(-1, std::ios::end) && last.get() != '\n')
+        whole.insert(0, "\n");
+    const ssize_t written = write(fd, whole.data(), whole.size());
+    std::string problem;
+    if (written < 0) {
+        problem = std::strerror(errno);
+    } else if (static_cast<std::size_t>(written) != whole.size()) {
+        // A full disk can take part of the line: take it back out.
+        problem = "the disk took only part of the line";
+        if (ftruncate(fd, before.st_size) != 0)
+            problem += ", and the part could not be removed";
+    }
+    if (close(fd) != 0 && problem.empty())
+        problem = std::strerror(errno);
+    if (!problem.empty())
+        throw WorkingFolderError("cannot append to " + fileName + ": " + problem);
+}
+
 } // namespace tessaly

@@ -48,4 +48,10 @@ void removeFile(const std::string& name);
 // `text`; throws WorkingFolderError naming the file when that fails.
 void writeWholeFile(const std::string& fileName, const std::string& text);
 
+// Appends `text` to the file with a single write, creating the file when
+// absent, so that an interrupted run leaves only whole lines behind. A file
+// whose last line has no line end gets one before the text. Anything but a
+// regular file is refused, without blocking on it.
+void appendWhole(const std::string& fileName, const std::string& text);
+
 } // namespace tessaly

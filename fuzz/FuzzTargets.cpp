@@ -2,9 +2,10 @@
 
 #include "common/CommandRunner.h"
 #include "format/DataFile.h"
-#include "tessaly/consensus/Consensus.h"
 #include "common/Errors.h"
-#include "tessaly/consensus/Evaluation.h"
+#include "tessaly/consensus/Report.h"
+#include "tessaly/phylip/Consense.h"
+#include "tessaly/phylip/Treedist.h"
 #include "setup/Setup.h"
 #include "common/Text.h"
 

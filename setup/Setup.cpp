@@ -4,6 +4,7 @@
 #include "common/Console.h"
 #include "common/Errors.h"
 #include "common/ReplacingFile.h"
+#include "common/SetupFiles.h"
 #include "common/WorkingFiles.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ namespace {
 // The programs are recorded in the package's "exe" folder as Windows names
 // them; the command runner finds them there or in the sibling "bin".
 const char* const CONSENSE_SUFFIX = "\"\\\\exe\\\\consense.exe";
-const char* const TREEDIST_SUFFIX = "\"\\\\exe\\\\treedist.exe < treedistanswers.txt";
+const char* const TREEDIST_SUFFIX = "\"\\\\exe\\\\treedist.exe";
 
 const char* const PROMPT = "Enter the path to your Phylip package (e.g. C:\\Program Files\\phylip-3.69)\n";
 const std::string EXPECTED = "the PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: "
@@ -30,8 +31,8 @@ const std::string EXPECTED = "the PHYLIP folder, with consense in its exe/ or bi
 // that ends early leaves no check.txt.
 class CheckInput {
 public:
-    CheckInput() { writeWholeFile("check.txt", "Q\n\n"); }
-    ~CheckInput() { std::remove("check.txt"); }
+    CheckInput() { writeWholeFile(SETUP_CHECK_ANSWERS, "Q\n\n"); }
+    ~CheckInput() { std::remove(SETUP_CHECK_ANSWERS); }
     CheckInput(const CheckInput&) = delete;
     CheckInput& operator=(const CheckInput&) = delete;
 };
@@ -105,9 +106,9 @@ std::string askForPhylipFolder(std::istream& in, std::ostream& out)
 void recordPhylipFolder(const std::string& quotedFolder)
 {
     const std::pair<const char*, std::string> texts[] = {
-        {"yes.txt", "y\n"},
-        {"consenseLocation.txt", consenseCommandLine(quotedFolder) + "\n"},
-        {"treedistLocation.txt", treedistCommandLine(quotedFolder) + "\n"},
+        {CONSENSE_ANSWERS, "y\n"},
+        {CONSENSE_LOCATION, consenseCommandLine(quotedFolder) + "\n"},
+        {TREEDIST_LOCATION, treedistCommandLine(quotedFolder) + "\n"},
     };
     std::vector<std::unique_ptr<ReplacingFile>> files;
     for (const auto& [name, text] : texts) {
@@ -143,17 +144,17 @@ std::string quotePathForShell(const std::string& entry)
 
 std::string checkCommandLine(const std::string& quotedFolder)
 {
-    return quotedFolder + CONSENSE_SUFFIX + " < check.txt";
+    return quotedFolder + CONSENSE_SUFFIX + " < " + SETUP_CHECK_ANSWERS;
 }
 
 std::string consenseCommandLine(const std::string& quotedFolder)
 {
-    return quotedFolder + CONSENSE_SUFFIX + " < yes.txt";
+    return quotedFolder + CONSENSE_SUFFIX + " < " + CONSENSE_ANSWERS;
 }
 
 std::string treedistCommandLine(const std::string& quotedFolder)
 {
-    return quotedFolder + TREEDIST_SUFFIX;
+    return quotedFolder + TREEDIST_SUFFIX + " < " + TREEDIST_ANSWERS;
 }
 
 void runSetup(std::istream& in, std::ostream& out)

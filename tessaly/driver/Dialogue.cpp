@@ -1,5 +1,6 @@
 #include "tessaly/driver/Dialogue.h"
 
+#include "common/CommandRunner.h"
 #include "common/Console.h"
 #include "tessaly/driver/RunSettings.h"
 #include "tessaly/quartet/Counting.h"
@@ -41,6 +42,13 @@ PuzzlingSettings askForMode(std::istream& in, std::ostream& out, int n)
         }
     }
     return settings;
+}
+
+void closingPrompt(const std::string& reportName, std::istream& in, std::ostream& out)
+{
+    runCommand("cls");
+    out << "Output written to " << reportName << "\n\nPress any key to exit. " << std::flush;
+    waitForKeys(in, 2);
 }
 
 } // namespace tessaly

@@ -18,4 +18,8 @@ std::string askForDataFile(std::istream& in, std::ostream& out, std::ifstream& d
 // count, which is asked for until it is a whole number.
 PuzzlingSettings askForMode(std::istream& in, std::ostream& out, int n);
 
+// Clears the screen, tells the user where the report is and waits for two
+// keys.
+void closingPrompt(const std::string& reportName, std::istream& in, std::ostream& out);
+
 } // namespace tessaly

@@ -1,18 +1,13 @@
-#include "tessaly/consensus/Consensus.h"
+#include "tessaly/phylip/Consense.h"
 
 #include "common/CommandRunner.h"
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "common/WorkingFiles.h"
+#include "tessaly/phylip/PhylipFiles.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <optional>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tessaly {
 
@@ -100,60 +95,26 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
     return labels;
 }
 
-void appendWhole(const std::string& fileName, const std::string& text)
+std::string runConsense(const std::string& consenseCommand, const std::string& folder,
+                        const std::vector<std::string>& sequenceName, int dataSetNumber,
+                        const std::string& screenLog)
 {
-    requireRegularOrMissing(fileName);
-    // Not blocking also when a pipe took the file's place since the check.
-    int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        stopIfInterrupted(("while opening " + fileName).c_str());
-        throw WorkingFolderError("cannot open " + fileName + " to append to it: " + std::strerror(errno));
-    }
-    struct stat before {};
-    fstat(fd, &before);
-    if (!S_ISREG(before.st_mode)) {
-        close(fd);
-        throw WorkingFolderError("cannot append to " + fileName + ": it is no regular file");
-    }
-    // A last line without its line end (an edited file) gets one first, so
-    // that the new text starts a line of its own.
-    std::string whole = text;
-    std::ifstream last(fileName, std::ios::binary);
-    if (before.st_size > 0 && last.seekg(-1, std::ios::end) && last.get() != '\n')
-        whole.insert(0, "\n");
-    const ssize_t written = write(fd, whole.data(), whole.size());
-    std::string problem;
-    if (written < 0) {
-        problem = std::strerror(errno);
-    } else if (static_cast<std::size_t>(written) != whole.size()) {
-        // A full disk can take part of the line: take it back out.
-        problem = "the disk took only part of the line";
-        if (ftruncate(fd, before.st_size) != 0)
-            problem += ", and the part could not be removed";
-    }
-    if (close(fd) != 0 && problem.empty())
-        problem = std::strerror(errno);
-    if (!problem.empty())
-        throw WorkingFolderError("cannot append to " + fileName + ": " + problem);
-}
-
-void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
-                     const std::vector<std::string>& sequenceName, int dataSetNumber, const std::string& screenLog)
-{
-    removeFile("outfile");
-    removeFile("outtree");
-    const int status = runCommand(consenseCommand, screenLog);
+    const std::string outtreeFile = inFolder(folder, PHYLIP_OUTTREE);
+    removeFile(inFolder(folder, PHYLIP_OUTFILE));
+    removeFile(outtreeFile);
+    const int status = runCommand(consenseCommand, screenLog, folder);
     stopIfInterrupted(("while consense ran for data set " + std::to_string(dataSetNumber)).c_str());
 
     const std::string failed = "data set " + std::to_string(dataSetNumber) + ": ";
     const std::string statusNote = " (consense ended with status " + std::to_string(status) + ")";
+    const std::string left = " consense left in " + outtreeFile;
     // Anything but a regular file (a folder, a pipe that would block the
     // open) holds no tree; a text beyond the bound is no tree of consense.
-    const std::optional<std::string> text = readRegularFile("outtree", MAX_TREE_TEXT);
+    const std::optional<std::string> text = readRegularFile(outtreeFile, MAX_TREE_TEXT);
     if (!text)
-        throw OutsideProgramError(failed + "consense left no tree in outtree" + statusNote);
+        throw OutsideProgramError(failed + "consense left no tree in " + outtreeFile + statusNote);
     if (text->size() > MAX_TREE_TEXT)
-        throw OutsideProgramError(failed + "the text consense left in outtree is longer than " +
+        throw OutsideProgramError(failed + "the text" + left + " is longer than " +
                                   std::to_string(MAX_TREE_TEXT) + " bytes, more than any consensus tree" + statusNote);
     std::istringstream outtree(*text);
 
@@ -162,19 +123,18 @@ void appendConsensus(const std::string& consenseCommand, const std::string& outt
     try {
         labels = relabelTree(outtree, line, sequenceName);
     } catch (const TreeTextError& error) {
-        throw OutsideProgramError(failed + "the tree consense left in outtree " + error.what() + statusNote);
+        throw OutsideProgramError(failed + "the tree" + left + " " + error.what() + statusNote);
     }
     std::vector<int> seen(sequenceName.size(), 0);
     for (int taxon : labels)
         ++seen[static_cast<std::size_t>(taxon)];
     for (std::size_t taxon = 0; taxon < seen.size(); ++taxon) {
         if (seen[taxon] != 1)
-            throw OutsideProgramError(failed + "the tree consense left in outtree holds taxon " +
-                                      std::to_string(taxon) + " " + std::to_string(seen[taxon]) +
-                                      " times instead of once" + statusNote);
+            throw OutsideProgramError(failed + "the tree" + left + " holds taxon " + std::to_string(taxon) + " " +
+                                      std::to_string(seen[taxon]) + " times instead of once" + statusNote);
     }
     line << ";\n";
-    appendWhole(outtreeName, line.str());
+    return line.str();
 }
 
 } // namespace tessaly

@@ -27,20 +27,15 @@ constexpr std::size_t MAX_TREE_TEXT = 1024 * 1024;
 // or a number lies outside the data set.
 std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName);
 
-// Appends `text` to the file with a single write, creating the file when
-// absent, so that an interrupted run leaves only whole lines behind. A file
-// whose last line has no line end gets one before the text. Anything but a
-// regular file is refused, without blocking on it.
-void appendWhole(const std::string& fileName, const std::string& text);
-
-// Runs consense on "intree" and appends its tree, relabelled, as one line
-// to the consensus file. Throws OutsideProgramError naming the data set
-// when consense leaves no whole tree of all the data set's taxa (or more
-// text than MAX_TREE_TEXT), and
-// Interrupted when a signal came while consense ran; then it appends nothing.
-// With a `screenLog`, consense's screen output is appended to that file.
-void appendConsensus(const std::string& consenseCommand, const std::string& outtreeName,
-                     const std::vector<std::string>& sequenceName, int dataSetNumber,
-                     const std::string& screenLog = "");
+// Runs consense in `folder` on the trees of its intree and returns its
+// tree, relabelled, as one line (with ";" and the line end) of the
+// consensus file. Throws OutsideProgramError naming the data set when
+// consense leaves no whole tree of all the data set's taxa (or more text
+// than MAX_TREE_TEXT), and Interrupted when a signal came while consense
+// ran. With a `screenLog`, consense's screen output is appended to that
+// file.
+std::string runConsense(const std::string& consenseCommand, const std::string& folder,
+                        const std::vector<std::string>& sequenceName, int dataSetNumber,
+                        const std::string& screenLog);
 
 } // namespace tessaly

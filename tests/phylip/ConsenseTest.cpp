@@ -1,4 +1,4 @@
-#include "tessaly/consensus/Consensus.h"
+#include "tessaly/phylip/Consense.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,172 @@
+#include "tessaly/driver/RunPlan.h"
+
+#include "common/Errors.h"
+#include "common/Interrupt.h"
+#include "common/SetupFiles.h"
+#include "common/WorkingFiles.h"
+#include "tessaly/driver/Dialogue.h"
+#include "tessaly/driver/MemoryBudget.h"
+#include "tessaly/driver/Progress.h"
+#include "tessaly/driver/WorkingFolder.h"
+#include "tessaly/quartet/Counting.h"
+#include "tessaly/random/GlibcRandom.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include <unistd.h>
+
+namespace tessaly {
+
+namespace {
+
+// Most trees per data set that exhaustive mode writes without --force.
+constexpr long double EXHAUSTIVE_LIMIT = 1e7L;
+
+// Tree counts from which the dialogue says what exhaustive mode would take.
+constexpr long double ESTIMATE_FROM = 1e5L;
+
+// The data file named by --data, or asked for; returns its name as given.
+std::string openDataFile(const Options& options, std::istream& in, std::ostream& out, std::ifstream& data)
+{
+    if (!options.hasData())
+        return askForDataFile(in, out, data);
+    const std::string& name = *options.data;
+    const std::string kind = irregularKind(name);
+    if (!kind.empty())
+        throw UserError("the data file " + name + " is " + kind + ", not a regular file");
+    data.open(name);
+    if (!data)
+        throw UserError("the data file " + name + " cannot be opened");
+    return name;
+}
+
+// Exhaustive runs beyond EXHAUSTIVE_LIMIT trees per data set need --force.
+void refuseLargeExhaustiveRuns(const DataFile& file, const std::string& inputName)
+{
+    for (const DataSet& set : file.dataSets) {
+        const int n = static_cast<int>(set.names.size());
+        const long double trees = std::stold(exhaustiveTreeCount(n));
+        if (trees > EXHAUSTIVE_LIMIT)
+            throw UserError("data set " + std::to_string(set.number) + " of " + inputName +
+                            ": exhaustive mode would write " + exhaustiveTreeCount(n) + " trees (" +
+                            readableSize(trees * treeLineBytes(n)) +
+                            " of intree), more than 10^7; give --force to run it all the same");
+    }
+}
+
+// Refuses, before any work, a reference tree whose taxa are not those of
+// every data set: treedist would compare nothing.
+void requireReferenceTaxa(const std::vector<std::string>& referenceTaxa, const ReferenceTree& reference,
+                          const DataFile& file)
+{
+    const std::set<std::string> inTree(referenceTaxa.begin(), referenceTaxa.end());
+    for (const DataSet& set : file.dataSets) {
+        const std::set<std::string> inSet(set.names.begin(), set.names.end());
+        if (inSet == inTree)
+            continue;
+        std::vector<std::string> missing;
+        std::set_symmetric_difference(inSet.begin(), inSet.end(), inTree.begin(), inTree.end(),
+                                      std::back_inserter(missing));
+        std::string listed;
+        for (std::size_t k = 0; k < missing.size() && k < 3; ++k)
+            listed += (k > 0 ? ", " : "") + missing[k];
+        if (missing.size() > 3)
+            listed += " and " + std::to_string(missing.size() - 3) + " more";
+        throw WorkingFolderError("the reference tree " + reference.file + " and data set " +
+                                 std::to_string(set.number) + " do not hold the same taxa (" + listed +
+                                 " only in one of them), so treedist could not compare them");
+    }
+}
+
+// Before the mode question: what exhaustive mode would take, from the
+// speed of this machine on the first data set's trees, when that is more
+// than a moment. Returns the first data set's table when it was filled for
+// that, so that the run does not fill it again.
+std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, int threads, std::ostream& err)
+{
+    const int n = static_cast<int>(first.names.size());
+    const long double trees = std::stold(exhaustiveTreeCount(n));
+    if (trees < ESTIMATE_FROM)
+        return std::nullopt;
+    std::string time;
+    std::optional<QuartetTableFill> fill;
+    if (n <= 40) {
+        fill = fillQuartetTable(first.sequences, threads);
+        stopIfInterrupted("while the speed of exhaustive mode was measured");
+        PuzzlingSettings sample;
+        sample.orderingCount = 32;
+        GlibcRandom random(1);  // its own generator: the run's draws stay as they are
+        std::ostringstream text;
+        std::ostringstream console;
+        const auto start = std::chrono::steady_clock::now();
+        runPuzzling(fill->table, sample, random, text, console, "while the speed was measured");
+        const long double seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
+        time = ", about " + readableTime(seconds / sample.orderingCount * trees / threads) + " on " +
+               std::to_string(threads) + " thread" + (threads == 1 ? "" : "s");
+    }
+    err << "tessaly: note: exhaustive mode writes " << exhaustiveTreeCount(n) << " trees for a data set of " << n
+        << " taxa: " << readableSize(trees * treeLineBytes(n)) << " of intree" << time << "\n";
+    return fill;
+}
+
+} // namespace
+
+RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options)
+{
+    if (options.seed)
+        settings.seed = options.seed;
+    if (options.threads)
+        settings.threads = *options.threads;
+
+    RunPlan plan;
+    plan.askedByOptions = options.hasData();
+    plan.seedFromClock = !settings.seed;
+    plan.seed = settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr));
+    plan.fresh = options.fresh;
+    plan.showProgress = !options.quiet && isatty(STDERR_FILENO);
+    plan.closingPrompt = !options.hasData();
+
+    plan.consenseCommand = readCommandLine(CONSENSE_LOCATION);
+    requireStartable(plan.consenseCommand, "consense", CONSENSE_LOCATION);
+
+    std::ifstream data;
+    plan.files = runFilesFor(openDataFile(options, in, out, data));
+    if (options.hasData() || options.quiet)
+        plan.screenLog = plan.files.phylipLog;
+
+    // The whole file is read and checked, once, before anything is asked
+    // or written.
+    MemoryBudget budget(plan.files.data, settings.memoryBytes, settings.threads);
+    plan.dataFile = readDataFile(data, plan.files.data, [&budget](const DataSet& set) { budget.admit(set); });
+    data.close();
+    const DataFile& file = plan.dataFile;
+    for (const std::string& warning : file.warnings)
+        err << "tessaly: warning: " << warning << "\n";
+    if (file.dataSets.empty())
+        err << "tessaly: warning: " << plan.files.data << " holds no data set; only earlier consensus trees in "
+            << plan.files.consensus << " can be evaluated\n";
+    if (options.hasData()) {
+        plan.puzzling.exhaustive = options.exhaustive;
+        plan.puzzling.orderingCount = options.orderings.value_or(0);
+        if (options.exhaustive && !options.force)
+            refuseLargeExhaustiveRuns(file, plan.files.data);
+    }
+    plan.reference = referenceTreeFor(plan.files.dataName, options.reference);
+    requireReferenceTaxa(prepareWorkingFolder(plan.files, plan.reference), plan.reference, file);
+
+    if (!options.hasData() && !file.dataSets.empty()) {
+        plan.firstTable = estimateExhaustive(file.dataSets[0], settings.threads, err);
+        plan.puzzling = askForMode(in, out, static_cast<int>(file.dataSets[0].names.size()));
+    }
+    plan.puzzling.threads = settings.threads;
+    return plan;
+}
+
+} // namespace tessaly

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "format/DataFile.h"
+#include "tessaly/consensus/ReferenceChoice.h"
+#include "tessaly/driver/Options.h"
+#include "tessaly/driver/RunSettings.h"
+#include "tessaly/files/RunFiles.h"
+#include "tessaly/puzzle/PuzzlingRuns.h"
+#include "tessaly/quartet/QuartetTable.h"
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace tessaly {
+
+// Everything a run does, decided before its first data set, by the
+// options or by the dialogue; the run itself then only carries it out.
+struct RunPlan {
+    RunFiles files;
+    DataFile dataFile;          // read and checked once: what is worked on is what was checked
+    ReferenceTree reference;
+    PuzzlingSettings puzzling;  // the mode, the orderings and the run's threads
+    unsigned seed = 0;
+    bool seedFromClock = false;
+    bool askedByOptions = false;
+    std::string consenseCommand;
+    std::string screenLog;  // empty: PHYLIP's screen output is shown
+    bool fresh = false;     // earlier results are moved aside
+    bool showProgress = false;
+    bool closingPrompt = false;  // the dialogue's pause at the end
+    // The first data set's quartet table when the dialogue already filled
+    // it to measure the speed of exhaustive mode.
+    std::optional<QuartetTableFill> firstTable;
+};
+
+// Makes the plan in the working folder: from the options, or, when they
+// name no data file, from the dialogue on `in`/`out`. Reads and checks the
+// data file, the reference tree and the working folder on the way, so that
+// whatever would stop the run stops it here. Notes and warnings go to
+// `err`. Failures are thrown as UserError.
+RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings,
+                const Options& options);
+
+} // namespace tessaly

@@ -1,0 +1,62 @@
+#include "tessaly/files/RunFiles.h"
+
+#include "common/Errors.h"
+#include "common/SetupFiles.h"
+#include "tessaly/phylip/PhylipFiles.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace tessaly {
+
+RunFiles runFilesFor(const std::string& dataFile)
+{
+    RunFiles files;
+    files.data = dataFile;
+    files.dataName = std::filesystem::path(dataFile).filename().string();
+    files.consensus = "outtree_" + files.dataName;
+    files.results = "RESULTS_" + files.dataName;
+    files.report = "Average_" + files.dataName;
+    files.summary = "Summary_" + files.dataName;
+    files.phylipLog = "phylip.log";
+    files.treedistLocation = TREEDIST_LOCATION;
+    files.phylipFolder = ".";
+    return files;
+}
+
+std::string RunFiles::puzzlingTrees() const
+{
+    return inFolder(phylipFolder, PHYLIP_INTREE);
+}
+
+std::vector<std::string> RunFiles::ownFiles() const
+{
+    return {inFolder(phylipFolder, PHYLIP_INTREE),
+            inFolder(phylipFolder, PHYLIP_INTREE2),
+            inFolder(phylipFolder, PHYLIP_OUTFILE),
+            inFolder(phylipFolder, PHYLIP_OUTTREE),
+            TREEDIST_ANSWERS,
+            inFolder(phylipFolder, TREEDIST_RESULTS),
+            phylipLog,
+            results,
+            report,
+            summary};
+}
+
+std::vector<std::string> RunFiles::earlierResults() const
+{
+    return {consensus, report, summary};
+}
+
+void refuseTooLongNames(const RunFiles& files)
+{
+    const long maxName = pathconf(".", _PC_NAME_MAX);
+    if (maxName > 0 && files.consensus.size() > static_cast<std::size_t>(maxName))
+        throw WorkingFolderError("the data file name has " + std::to_string(files.dataName.size()) +
+                                 " characters, but the files named after it (outtree_, RESULTS_ or Average_ and the "
+                                 "name) can have at most " + std::to_string(maxName) + ", so the name at most " +
+                                 std::to_string(maxName - 8));
+}
+
+} // namespace tessaly
