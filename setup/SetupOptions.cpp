@@ -1,5 +1,6 @@
 #include "setup/SetupOptions.h"
 
+#include "common/CommandLine.h"
 #include "common/Errors.h"
 #include "common/Version.h"
 
@@ -19,7 +20,9 @@ SetupCommandLine parseSetupCommandLine(int argc, const char* const* argv, std::o
                        "/usr/lib/phylip; then nothing is asked")
             ->type_name("DIR")
             ->check([](const std::string& value) { return value.empty() ? "an empty folder name" : ""; });
-    app.set_version_flag("--version", std::string("tessaly-setup ") + TESSALY_VERSION);
+    app.set_version_flag("-V,--version", std::string("tessaly-setup ") + TESSALY_VERSION);
+    // Left over for the message below, which names the word first.
+    app.allow_extras();
 
     SetupCommandLine line;
     try {
@@ -35,6 +38,8 @@ SetupCommandLine parseSetupCommandLine(int argc, const char* const* argv, std::o
     } catch (const CLI::ParseError& error) {
         throw UsageError(std::string(error.what()) + "; see tessaly-setup --help");
     }
+    if (!app.remaining().empty())
+        throw UsageError(unexpectedArgument(app.remaining().front()) + "; see tessaly-setup --help");
     if (*phylipOption)
         line.phylipFolder = folder;
     return line;

@@ -6,10 +6,14 @@
 #include <climits>
 #include <set>
 #include <cmath>
+#include <sstream>
 
 namespace tessaly::simulate {
 
 namespace {
+
+// The largest gamma shape for --gamma-categories 2 and more.
+constexpr double MAX_CLASS_GAMMA_SHAPE = 10000;
 
 // Counts stay within what tessaly reads as an int.
 constexpr std::uint64_t COUNT_LIMIT = INT_MAX;
@@ -166,6 +170,17 @@ void checkModelOptions(const SimulateOptions& options, const std::set<std::strin
         throw UsageError("--rates needs --model GTR");
     if (given.count("--gamma-categories") && !given.count("--gamma"))
         throw UsageError("--gamma-categories needs --gamma");
+    // The class boundaries are quantiles that the series of the incomplete
+    // gamma function reaches only up to this shape; beyond it every class
+    // rate is within 1.3 % of 1 anyway.
+    if (options.model.gammaCategories >= 2 && options.model.gammaAlpha > MAX_CLASS_GAMMA_SHAPE)
+    {
+        std::ostringstream text;
+        text << "--gamma: " << options.model.gammaAlpha << " is above " << MAX_CLASS_GAMMA_SHAPE
+             << ", the largest shape with rate classes (--gamma-categories 2 or more); give --gamma-categories 0 "
+                "for a gamma rate per site";
+        throw UsageError(text.str());
+    }
     // Both set the one factor on the branch lengths.
     if (given.count("--diameter") && given.count("--scale"))
         throw UsageError("--diameter and --scale cannot both be given");
@@ -193,11 +208,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const bool help = name == "-h" || name == "--help";
-        if ((help || name == "--version" || name == "--shuffle") && equals != std::string::npos)
+        const bool version = name == "-V" || name == "--version";
+        if ((help || version || name == "--shuffle") && equals != std::string::npos)
             throw UsageError("option '" + name + "' takes no value");
-        if (help || name == "--version") {
+        if (help || version) {
             line.help = help;
-            line.version = !help;
+            line.version = version;
             return line;
         }
         if (name == "--shuffle") {
@@ -259,7 +275,7 @@ std::string usageText()
            "  --diameter D      scale every branch length so that the longest path between\n"
            "                    two taxa is D > 0; not with --scale\n"
            "  -h, --help        print this help and exit\n"
-           "  --version         print the version and exit\n"
+           "  -V, --version     print the version and exit\n"
            "\n"
            "Values follow as the next argument or after '=': --sites 1000, --sites=1000.\n";
 }

@@ -25,12 +25,12 @@ struct SimulateOptions {
 
 struct CommandLine {
     bool help = false;     // -h or --help was given: print the usage, nothing else
-    bool version = false;  // --version was given: print the version, nothing else
+    bool version = false;  // -V or --version was given: print the version, nothing else
     SimulateOptions options;
 };
 
 // Reads the arguments after the program name, in the manner of getopt_long:
-// long options only (and -h), each value as the next argument or after "="
+// long options only (and -h, -V), each value as the next argument or after "="
 // (--sites 1000 or --sites=1000); a repeated option takes its last value.
 // Throws UsageError with a one-line message for an unknown option, a
 // missing or bad value, an argument that is no option, or a missing

@@ -53,7 +53,8 @@ double incompleteGamma(double a, double x);
 
 // The mean rates of `categories` equally likely classes of a gamma
 // distribution of shape `alpha` and mean 1, each the mean over its quantile
-// interval.
+// interval. For an `alpha` up to 10000, as the options allow: beyond it the
+// series of the incomplete gamma function stop short of the quantiles.
 std::vector<double> discreteGammaRates(double alpha, int categories);
 
 // A gamma draw of shape `alpha` and mean 1 (Marsaglia and Tsang).

@@ -1,6 +1,7 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "tessaly/driver/Options.h"
+#include "tessaly/driver/RunSettings.h"
 #include "tessaly/driver/Tessaly.h"
 
 #include <exception>
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
         if (!options)
             return 0;
         tessaly::installInterruptHandlers();
-        tessaly::runTessaly(std::cin, std::cout, std::cerr, tessaly::settingsFromEnvironment(), *options);
+        tessaly::runTessaly(std::cin, std::cout, std::cerr, tessaly::settingsFor(*options), *options);
         return 0;
     } catch (const tessaly::UserError& error) {
         std::cout << std::flush;

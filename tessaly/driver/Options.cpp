@@ -1,13 +1,45 @@
 #include "tessaly/driver/Options.h"
 
+#include "common/CommandLine.h"
 #include "common/Errors.h"
 #include "common/Version.h"
+#include "tessaly/driver/RunSettings.h"
 
 #include <CLI/CLI.hpp>
 
-#include <limits>
+#include <climits>
 
 namespace tessaly {
+
+namespace {
+
+// A number option reads as TESSALY_SEED, TESSALY_THREADS and the dialogue
+// do: decimal digits only, so "010" is ten and "0x10" is refused (CLI11
+// would take both as C literals, eight and sixteen).
+struct WholeNumberRange {
+    unsigned long long low;
+    unsigned long long high;
+
+    std::string operator()(const std::string& text) const
+    {
+        const auto value = parseWholeNumber(text.c_str(), high);
+        if (value && *value >= low)
+            return "";
+        return "'" + text + "' is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+    }
+};
+
+constexpr WholeNumberRange ORDERINGS{1, INT_MAX};
+constexpr WholeNumberRange SEED{0, UINT_MAX};
+constexpr WholeNumberRange THREADS{1, MAX_THREADS};
+
+// The value of a number option that its range has accepted.
+unsigned long long wholeNumber(const std::string& text, const WholeNumberRange& range)
+{
+    return *parseWholeNumber(text.c_str(), range.high);
+}
+
+} // namespace
 
 std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostream& out)
 {
@@ -18,31 +50,36 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     Options options;
     std::string data;
     std::string reference;
-    int orderings = 0;
-    unsigned seed = 0;
-    int threads = 0;
+    std::string orderings;
+    std::string seed;
+    std::string threads;
     auto* dataOption = app.add_option("--data", data, "the data file; then no question is asked")->type_name("FILE");
-    auto* orderingsOption = app.add_option("--orderings", orderings, "random mode: orders of the taxa per data set")
-                                ->type_name("N")
-                                ->check(CLI::Range(0, std::numeric_limits<int>::max()));
+    auto* orderingsOption =
+        app.add_option("--orderings", orderings, "random mode: orders of the taxa per data set, 1 to 2147483647")
+            ->type_name("N")
+            ->check(ORDERINGS);
     auto* exhaustiveOption = app.add_flag("--exhaustive", options.exhaustive,
                                           "every start quartet with every order of the other taxa");
     orderingsOption->excludes(exhaustiveOption);
     auto* referenceOption =
         app.add_option("--reference", reference, "the reference tree file (default: chosen by the data file's name)")
             ->type_name("FILE");
-    auto* seedOption = app.add_option("--seed", seed, "seed of the random generator (default: TESSALY_SEED, or the "
-                                                      "clock)")
-                           ->type_name("S");
-    auto* threadsOption = app.add_option("--threads", threads, "threads (default: TESSALY_THREADS, or every core)")
-                              ->type_name("T")
-                              ->check(CLI::Range(1, 4096));
+    auto* seedOption = app.add_option("--seed", seed, "seed of the random generator, 0 to 4294967295 (default: "
+                                                      "TESSALY_SEED, or the clock)")
+                           ->type_name("S")
+                           ->check(SEED);
+    auto* threadsOption =
+        app.add_option("--threads", threads, "threads, 1 to 4096 (default: TESSALY_THREADS, or every core)")
+            ->type_name("T")
+            ->check(THREADS);
     app.add_flag("--quiet", options.quiet, "no progress; PHYLIP's screen output goes to phylip.log");
     auto* freshOption = app.add_flag("--fresh", options.fresh,
                                      "move earlier consensus trees and reports aside (NAME.1, NAME.2, ...)");
     auto* forceOption = app.add_flag("--force", options.force, "exhaustive mode even beyond 10^7 trees per data set");
     const std::string version = std::string("tessaly ") + TESSALY_VERSION;
-    app.set_version_flag("--version", version);
+    app.set_version_flag("-V,--version", version);
+    // Left over for the message below, which names the word first.
+    app.allow_extras();
 
     try {
         app.parse(argc, argv);
@@ -55,17 +92,19 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     } catch (const CLI::ParseError& error) {
         throw UsageError(std::string(error.what()) + "; see tessaly --help");
     }
+    if (!app.remaining().empty())
+        throw UsageError(unexpectedArgument(app.remaining().front()) + "; see tessaly --help");
 
     if (*dataOption)
         options.data = data;
     if (*orderingsOption)
-        options.orderings = orderings;
+        options.orderings = static_cast<int>(wholeNumber(orderings, ORDERINGS));
     if (*referenceOption)
         options.reference = reference;
     if (*seedOption)
-        options.seed = seed;
+        options.seed = static_cast<unsigned>(wholeNumber(seed, SEED));
     if (*threadsOption)
-        options.threads = threads;
+        options.threads = static_cast<int>(wholeNumber(threads, THREADS));
     if (options.data) {
         if (!options.orderings && !options.exhaustive)
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");

@@ -120,11 +120,6 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, int thr
 
 RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options)
 {
-    if (options.seed)
-        settings.seed = options.seed;
-    if (options.threads)
-        settings.threads = *options.threads;
-
     RunPlan plan;
     plan.askedByOptions = options.hasData();
     plan.seedFromClock = !settings.seed;

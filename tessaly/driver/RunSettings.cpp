@@ -101,10 +101,14 @@ unsigned long long availableMemoryBytes()
     return memory;
 }
 
-RunSettings settingsFromEnvironment()
+RunSettings settingsFor(const Options& options)
 {
+    // A variable is read only when its option is absent, so that the option
+    // decides whatever the variable holds.
     RunSettings settings;
-    if (const char* seed = std::getenv("TESSALY_SEED")) {
+    if (options.seed) {
+        settings.seed = options.seed;
+    } else if (const char* seed = std::getenv("TESSALY_SEED")) {
         auto value = parseWholeNumber(seed, UINT_MAX);
         if (!value)
             throw UserError("TESSALY_SEED must be a whole number from 0 to " + std::to_string(UINT_MAX) +
@@ -112,10 +116,13 @@ RunSettings settingsFromEnvironment()
         settings.seed = static_cast<unsigned>(*value);
     }
     settings.threads = usableCores();
-    if (const char* threads = std::getenv("TESSALY_THREADS")) {
-        auto value = parseWholeNumber(threads, 4096);
+    if (options.threads) {
+        settings.threads = *options.threads;
+    } else if (const char* threads = std::getenv("TESSALY_THREADS")) {
+        auto value = parseWholeNumber(threads, MAX_THREADS);
         if (!value || *value == 0)
-            throw UserError(std::string("TESSALY_THREADS must be a whole number from 1 to 4096, not '") + threads + "'");
+            throw UserError("TESSALY_THREADS must be a whole number from 1 to " + std::to_string(MAX_THREADS) +
+                            ", not '" + threads + "'");
         settings.threads = static_cast<int>(*value);
     }
     settings.memoryBytes = availableMemoryBytes();

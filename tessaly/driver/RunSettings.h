@@ -1,17 +1,24 @@
 #pragma once
 
+#include "tessaly/driver/Options.h"
+
 #include <optional>
 
 namespace tessaly {
 
+// The most threads a run is given.
+constexpr int MAX_THREADS = 4096;
+
 struct RunSettings {
-    std::optional<unsigned> seed;       // TESSALY_SEED; otherwise the calendar time
-    int threads = 1;                    // TESSALY_THREADS; otherwise the usable cores
+    std::optional<unsigned> seed;       // --seed or TESSALY_SEED; otherwise the calendar time
+    int threads = 1;                    // --threads or TESSALY_THREADS; otherwise the cores
     unsigned long long memoryBytes = 0; // what the data and a data set's work may take
 };
 
-// Reads TESSALY_SEED and TESSALY_THREADS; a malformed value is a UserError.
-RunSettings settingsFromEnvironment();
+// The seed and the threads of the options, or else of TESSALY_SEED and
+// TESSALY_THREADS; a malformed variable whose option is absent is a
+// UserError.
+RunSettings settingsFor(const Options& options);
 
 // The memory the run may take: the machine's, or less under a control
 // group's memory limit or an address-space limit.

@@ -71,13 +71,14 @@ TEST(Options, WriteTheFilesOfTheDialogueWithTheSameAnswers)
 
 TEST(Options, HelpAndVersionTouchNoFile)
 {
-    for (const char* option : {"--help", "-h", "--version"}) {
+    for (const std::string option : {"--help", "-h", "--version", "-V"}) {
         SCOPED_TRACE(option);
         TempFolder empty;  // not even set up
         const ProgramResult run = runWith(empty, {option});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_NE(run.out.find(std::string(option) == "--version" ? "tessaly " : "--orderings"), std::string::npos) << run.out;
+        const bool version = option == "--version" || option == "-V";
+        EXPECT_EQ(run.out.rfind(version ? "tessaly 0" : "Infers trees", 0), 0u) << run.out;
         EXPECT_TRUE(folderContents(empty.path()).empty());
     }
 }
@@ -94,10 +95,23 @@ TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
         {{"--exhaustive"}, "tessaly: --exhaustive goes with --data"},
         {{"--data", "xA_1", "--fresh", "--seed", "1"}, "tessaly: --data needs --orderings N or --exhaustive"},
         {{"--data", "xA_1", "--orderings", "10", "--exhaustive"}, "tessaly: --orderings excludes --exhaustive"},
-        {{"--data", "xA_1", "--orderings", "ten"}, "tessaly: --orderings: Value ten not in range 0 to 2147483647"},
-        {{"--data", "xA_1", "--orderings", "-3"}, "tessaly: --orderings: Value -3 not in range 0 to 2147483647"},
-        {{"--data", "xA_1", "--exhaustive", "--threads", "0"}, "tessaly: --threads: Value 0 not in range"},
-        {{"--dat", "xA_1"}, "tessaly: The following arguments were not expected: xA_1 --dat"},
+        {{"--data", "xA_1", "--orderings", "ten"}, "tessaly: --orderings: 'ten' is not a whole number from 1 to 2147483647"},
+        {{"--data", "xA_1", "--orderings", "-3"}, "tessaly: --orderings: '-3' is not a whole number from 1 to 2147483647"},
+        {{"--data", "xA_1", "--orderings", "0"}, "tessaly: --orderings: '0' is not a whole number from 1 to 2147483647"},
+        {{"--data", "xA_1", "--orderings", "2147483648"},
+         "tessaly: --orderings: '2147483648' is not a whole number from 1 to 2147483647"},
+        {{"--data", "xA_1", "--orderings", "0x10"}, "tessaly: --orderings: '0x10' is not a whole number from 1"},
+        {{"--seed", "0x10"}, "tessaly: --seed: '0x10' is not a whole number from 0 to 4294967295"},
+        {{"--seed", "5000000000"}, "tessaly: --seed: '5000000000' is not a whole number from 0 to 4294967295"},
+        {{"--seed", "+5"}, "tessaly: --seed: '+5' is not a whole number from 0 to 4294967295"},
+        {{"--seed", "1e3"}, "tessaly: --seed: '1e3' is not a whole number from 0 to 4294967295"},
+        {{"--data", "xA_1", "--exhaustive", "--threads", "0"},
+         "tessaly: --threads: '0' is not a whole number from 1 to 4096"},
+        {{"--threads=4097"}, "tessaly: --threads: '4097' is not a whole number from 1 to 4096"},
+        {{"--dat", "xA_1"}, "tessaly: --dat: unknown option"},
+        {{"--data", "xA_1", "--orderings", "5", "--sed=3"}, "tessaly: --sed: unknown option"},
+        {{"-x"}, "tessaly: -x: unknown option"},
+        {{"xA_1"}, "tessaly: 'xA_1': unexpected argument"},
         {{"--data"}, "tessaly: --data: 1 required"},
     };
     for (const Case& c : cases) {
@@ -112,6 +126,60 @@ TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
         EXPECT_EQ(lines[0].rfind(c.message, 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find("see tessaly --help"), std::string::npos) << lines[0];
         EXPECT_EQ(folderContents(work.path()), before);
+    }
+}
+
+TEST(Options, NumbersReadDecimalAsTheDialogueAndTheVariablesReadThem)
+{
+    // A leading zero is no octal: "010" is ten however it is given.
+    TempFolder told;
+    prepareSixTaxa(told);
+    ASSERT_EQ(runWith(told, {"--data", "xA_1", "--orderings", "010", "--seed", "010", "--threads", "02"}).status, 0);
+    TempFolder asked;
+    prepareSixTaxa(asked);
+    const ProgramResult dialogue = runTessaly(asked, "xA_1\nn\n010\n\n\n", {{"TESSALY_SEED", "010"}});
+    ASSERT_EQ(dialogue.status, 0) << dialogue.err;
+    TempFolder plain;
+    prepareSixTaxa(plain);
+    ASSERT_EQ(runWith(plain, {"--data", "xA_1", "--orderings", "10", "--seed", "10"}).status, 0);
+
+    EXPECT_EQ(runFiles(told), runFiles(plain));
+    EXPECT_EQ(runFiles(asked), runFiles(plain));
+    const auto summary = nlohmann::json::parse(readFile(told / "Summary_xA_1"));
+    EXPECT_EQ(summary["settings"]["seed"].get<unsigned>(), 10u);
+    EXPECT_EQ(summary["settings"]["orderings"].get<int>(), 10);
+    EXPECT_EQ(summary["settings"]["threads"].get<int>(), 2);
+}
+
+TEST(Options, AVariableIsReadOnlyWhenItsOptionIsAbsent)
+{
+    TempFolder plain;
+    prepareSixTaxa(plain);
+    ASSERT_EQ(runWith(plain, {"--data", "xA_1", "--orderings", "10", "--seed", "3", "--threads", "2"}).status, 0);
+    const Environment badValues[] = {
+        {{"TESSALY_SEED", ""}}, {{"TESSALY_SEED", "abc"}}, {{"TESSALY_SEED", "0x10"}},
+        {{"TESSALY_THREADS", "0"}}, {{"TESSALY_THREADS", "many"}},
+    };
+    for (const Environment& environment : badValues) {
+        SCOPED_TRACE(environment[0].first + "=" + environment[0].second);
+        TempFolder work;
+        prepareSixTaxa(work);
+        const ProgramResult run =
+            runWith(work, {"--data", "xA_1", "--orderings", "10", "--seed", "3", "--threads", "2"}, environment);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(runFiles(work), runFiles(plain));
+
+        // Without its option the variable is read, and refused.
+        TempFolder refused;
+        prepareSixTaxa(refused);
+        const auto before = folderContents(refused.path());
+        const ProgramResult alone = runWith(refused, {"--data", "xA_1", "--orderings", "10"}, environment);
+        EXPECT_EQ(alone.status, 1);
+        const auto lines = messageLines(alone.err);
+        ASSERT_EQ(lines.size(), 1u) << alone.err;
+        EXPECT_EQ(lines[0].rfind("tessaly: " + environment[0].first + " must be a whole number from ", 0), 0u)
+            << lines[0];
+        EXPECT_EQ(folderContents(refused.path()), before);
     }
 }
 

@@ -153,6 +153,7 @@ TEST(SetupProgram, HelpAndVersionTouchNoFile)
         {{"-h"}, "Records in the working folder how tessaly starts PHYLIP's consense and treedist"},
         {{"--phylip", "/nonexistent", "--help"}, "Records in the working folder"},
         {{"--version"}, "tessaly-setup " TESSALY_VERSION "\n"},
+        {{"-V"}, "tessaly-setup " TESSALY_VERSION "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
@@ -176,8 +177,10 @@ TEST(SetupProgram, UsageErrorIsOneLineWithStatusTwoAndTouchesNoFile)
         std::string message;  // between "tessaly-setup: " and the hint
     };
     const Case cases[] = {
-        {{"--bogus"}, "The following argument was not expected: --bogus"},
-        {{PHYLIP_DIR}, "The following argument was not expected: " PHYLIP_DIR},
+        {{"--bogus"}, "--bogus: unknown option"},
+        {{"--phylp=" PHYLIP_DIR}, "--phylp: unknown option"},
+        {{"--phylp", PHYLIP_DIR}, "--phylp: unknown option"},
+        {{PHYLIP_DIR}, "'" PHYLIP_DIR "': unexpected argument"},
         {{"--phylip"}, "--phylip: 1 required DIR missing"},
         {{"--phylip="}, "--phylip: 1 required DIR missing"},
         {{"--phylip", ""}, "--phylip: an empty folder name"},

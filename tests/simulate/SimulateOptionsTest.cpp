@@ -38,6 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {"m.nwk", 500, 20, 18446744073709551615u, 0.05, "data.txt", "AA.tree", true, {}}},
         // The defaults, and the last value of a repeated option.
         GoodLine{{"--sites", "10", "--tree=a.nwk", "--sites", "2147483647"}, {"a.nwk", 2147483647, 1, 1, 0, "", "", false, {}}},
+        // Numbers are decimal: a leading zero is no octal.
+        GoodLine{{"--tree", "m.nwk", "--sites", "010", "--datasets=007", "--seed", "010"},
+                 {"m.nwk", 10, 7, 10, 0, "", "", false, {}}},
         // A value may begin with "-" or "=".
         GoodLine{{"--tree", "-odd=name", "--sites", "1", "--output", "=x"}, {"-odd=name", 1, 1, 1, 0, "=x", "", false, {}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
@@ -80,6 +83,10 @@ TEST(SimulateOptions, ModelOptionsGiveTheModel)
     const SubstitutionModel hky = parse({"--model", "HKY", "--kappa", "4", "--freqs", "0.3,0.2,0.2,0.3000004"});
     EXPECT_EQ(hky.kappa, 4.0);
     EXPECT_EQ(parse({"--gamma", "1"}).gammaCategories, 4);
+    // A shape too flat for rate classes is fine for a rate per site or one class.
+    EXPECT_EQ(parse({"--gamma", "1e306", "--gamma-categories", "0"}).gammaAlpha, 1e306);
+    EXPECT_EQ(parse({"--gamma", "1e306", "--gamma-categories", "1"}).gammaAlpha, 1e306);
+    EXPECT_EQ(parse({"--gamma", "10000"}).gammaAlpha, 10000.0);
     EXPECT_TRUE(parse({"--scale", "3"}).isPlainJukesCantor());
 }
 
@@ -95,6 +102,7 @@ TEST(SimulateOptions, HelpAndVersionNeedNothingElse)
         {{"-h"}, true, false},
         {{"--sites", "5", "--help", "--bogus"}, true, false},
         {{"--version"}, false, true},
+        {{"-V"}, false, true},
         {{"--sites", "5", "--version", "--bogus"}, false, true},
     };
     for (const Case& c : cases) {
@@ -157,6 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{withTree({"--seed", "18446744073709551616"}),
                 "--seed: '18446744073709551616' is not a whole number from 0 to 18446744073709551615"},
         BadLine{withTree({"--seed", "1.5"}), "--seed: '1.5' is not a whole number from 0 to 18446744073709551615"},
+        BadLine{withTree({"--seed", "0x10"}), "--seed: '0x10' is not a whole number from 0 to 18446744073709551615"},
+        BadLine{withTree({"--sites", "0x10"}), "--sites: '0x10' is not a whole number from 1 to 2147483647"},
+        BadLine{withTree({"--sites", "5", "--gamma", "0x1p3"}), "--gamma: '0x1p3' is not a number above 0"},
+        BadLine{withTree({"--sites", "5", "--gamma", "1e306"}),
+                "--gamma: 1e+306 is above 10000, the largest shape with rate classes (--gamma-categories 2 or "
+                "more); give --gamma-categories 0 for a gamma rate per site"},
+        BadLine{withTree({"--sites", "5", "--gamma", "10000.5", "--gamma-categories", "2"}),
+                "--gamma: 10000.5 is above 10000, the largest shape with rate classes (--gamma-categories 2 or "
+                "more); give --gamma-categories 0 for a gamma rate per site"},
         BadLine{withTree({"--gaps", "1"}), "--gaps: '1' is not a fraction F with 0 <= F < 1"},
         BadLine{withTree({"--gaps", "-0.1"}), "--gaps: '-0.1' is not a fraction F with 0 <= F < 1"},
         BadLine{withTree({"--gaps", "nan"}), "--gaps: 'nan' is not a fraction F with 0 <= F < 1"},

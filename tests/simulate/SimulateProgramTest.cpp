@@ -45,12 +45,15 @@ TEST(SimulateProgram, HelpGoesToStandardOutput)
 
 TEST(SimulateProgram, VersionGoesToStandardOutput)
 {
-    TempFolder folder;
-    const ProgramResult run = simulate(folder, {"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "tessaly-simulate " TESSALY_VERSION "\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(fs::is_empty(folder.path()));
+    for (const char* version : {"--version", "-V"}) {
+        SCOPED_TRACE(version);
+        TempFolder folder;
+        const ProgramResult run = simulate(folder, {version});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "tessaly-simulate " TESSALY_VERSION "\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(fs::is_empty(folder.path()));
+    }
 }
 
 TEST(SimulateProgram, BadOptionGivesOneLineAndAHint)
