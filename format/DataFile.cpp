@@ -1,8 +1,8 @@
 #include "format/DataFile.h"
 
 #include "common/Errors.h"
+#include "common/WholeNumber.h"
 
-#include <algorithm>
 #include <cctype>
 #include <unordered_map>
 
@@ -45,17 +45,6 @@ private:
     int line_ = 1;
     int wordLine_ = 1;
 };
-
-bool isWholeNumber(const std::string& word)
-{
-    if (word.empty())
-        return false;
-    for (char c : word) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
-}
 
 
 // A word of the file as a message shows it: at most 40 characters, and
@@ -119,12 +108,11 @@ private:
     {
         if (!isWholeNumber(word))
             fail(words_.line(), "the taxon count " + quoted(word) + " is not a whole number");
-        // Leading zeros do not make a count large.
-        const std::string count = word.substr(std::min(word.find_first_not_of('0'), word.size() - 1));
-        if (count.size() > 9 || std::stoi(count) > MAX_TAXA)
+        const auto count = parseWholeNumber(word, MAX_TAXA);
+        if (!count)
             fail(words_.line(), "the taxon count " + shown(word) + " is more than the " + std::to_string(MAX_TAXA) +
                                     " taxa the quartet table can index");
-        const int n = std::stoi(count);
+        const int n = static_cast<int>(*count);
         if (n < 4)
             fail(words_.line(), "the taxon count " + shown(word) + " is less than 4: a quartet needs four taxa");
         return n;
@@ -174,8 +162,7 @@ private:
         const std::string::size_type sites = set.sequences[0].size();
         // The field is not used; a file whose fields disagree with its
         // sequences is worth a word, once.
-        const std::string lengthValue = length.substr(std::min(length.find_first_not_of('0'), length.size() - 1));
-        if (!warnedLength_ && lengthValue != std::to_string(sites)) {
+        if (!warnedLength_ && parseWholeNumber(length, ~0ULL) != sites) {
             warnedLength_ = true;
             warnings.push_back(dataSetPlace(fileName_, number_, lengthLine) + ": the sequence length " + quoted(length) +
                                " differs from the " + std::to_string(sites) +

@@ -1,6 +1,7 @@
 #include "simulate/SimulateOptions.h"
 
 #include "common/Errors.h"
+#include "common/WholeNumber.h"
 
 #include <charconv>
 #include <climits>
@@ -21,13 +22,11 @@ constexpr std::uint64_t COUNT_LIMIT = INT_MAX;
 std::uint64_t unsignedValue(const std::string& option, const std::string& value, std::uint64_t low,
                             std::uint64_t high)
 {
-    std::uint64_t number = 0;
-    const char* end = value.data() + value.size();
-    auto [stop, error] = std::from_chars(value.data(), end, number);
-    if (value.empty() || error != std::errc() || stop != end || number < low || number > high)
+    const auto number = parseWholeNumber(value, high);
+    if (!number || *number < low)
         throw UsageError(option + ": '" + value + "' is not a whole number from " + std::to_string(low)
                          + " to " + std::to_string(high));
-    return number;
+    return *number;
 }
 
 double fractionValue(const std::string& option, const std::string& value)

@@ -4,6 +4,7 @@
 #include "format/DataFileWriter.h"
 #include "common/Errors.h"
 #include "common/Interrupt.h"
+#include "common/ReadableSize.h"
 #include "simulate/JukesCantor.h"
 #include "simulate/SubstitutionModel.h"
 #include "simulate/ModelTree.h"
@@ -12,7 +13,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <iomanip>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -60,19 +60,6 @@ double dataFileBytes(const ModelTree& tree, const SimulateOptions& options)
     return bytes * static_cast<double>(options.datasets);
 }
 
-std::string inUnits(double bytes)
-{
-    const char* const units[] = {"bytes", "kB", "MB", "GB", "TB", "PB", "EB"};
-    std::size_t unit = 0;
-    while (bytes >= 1000 && unit + 1 < std::size(units)) {
-        bytes /= 1000;
-        ++unit;
-    }
-    std::ostringstream text;
-    text << std::fixed << std::setprecision(unit == 0 ? 0 : 1) << bytes << ' ' << units[unit];
-    return text.str();
-}
-
 // Refuses, before the work, a file that would fill its disk; a folder whose
 // free space cannot be told is left to the writes, which are checked too.
 void requireSpace(const std::string& path, double bytes)
@@ -83,8 +70,8 @@ void requireSpace(const std::string& path, double bytes)
     std::error_code error;
     const fs::space_info space = fs::space(folder, error);
     if (!error && bytes > static_cast<double>(space.available))
-        throw WorkingFolderError(path + ": the data sets would take " + inUnits(bytes) + ", more than the "
-                                 + inUnits(static_cast<double>(space.available)) + " free there");
+        throw WorkingFolderError(path + ": the data sets would take " + readableSize(bytes) + ", more than the "
+                                 + readableSize(static_cast<long double>(space.available)) + " free there");
 }
 
 // Fisher-Yates: every order of the taxa is equally likely.

@@ -2,7 +2,7 @@
 
 #include "common/CommandRunner.h"
 #include "common/Console.h"
-#include "tessaly/driver/RunSettings.h"
+#include "common/WholeNumber.h"
 #include "tessaly/quartet/Counting.h"
 
 #include <climits>

@@ -54,19 +54,6 @@ std::string readableTime(long double seconds)
     return text;
 }
 
-std::string readableSize(long double bytes)
-{
-    const char* const units[] = {"bytes", "kB", "MB", "GB", "TB", "PB"};
-    int unit = 0;
-    while (unit < 5 && bytes >= 1000) {
-        bytes /= 1000;
-        ++unit;
-    }
-    char text[64];
-    std::snprintf(text, sizeof text, unit == 0 ? "%.0Lf %s" : "%.3Lg %s", bytes, units[unit]);
-    return text;
-}
-
 long double treeLineBytes(int n)
 {
     // The labels, ":1" on the 2n - 3 edges, the parentheses of the n - 1

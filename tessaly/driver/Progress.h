@@ -32,9 +32,6 @@ private:
 // "3.4e+20 years".
 std::string readableTime(long double seconds);
 
-// A number of bytes as people read it: "812 bytes", "3.1 MB", "4.2e+31 bytes".
-std::string readableSize(long double bytes);
-
 // The length of the line a tree of n taxa takes in "intree".
 long double treeLineBytes(int n);
 

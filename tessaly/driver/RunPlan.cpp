@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Interrupt.h"
+#include "common/ReadableSize.h"
 #include "common/SetupFiles.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/driver/Dialogue.h"

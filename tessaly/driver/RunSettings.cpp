@@ -1,6 +1,7 @@
 #include "tessaly/driver/RunSettings.h"
 
 #include "common/Errors.h"
+#include "common/WholeNumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,21 +14,6 @@
 #include <unistd.h>
 
 namespace tessaly {
-
-std::optional<unsigned long long> parseWholeNumber(const char* text, unsigned long long largest)
-{
-    if (text == nullptr || *text == '\0')
-        return std::nullopt;
-    unsigned long long value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<unsigned long long>(*c - '0');
-        if (value > largest)
-            return std::nullopt;
-    }
-    return value;
-}
 
 namespace {
 

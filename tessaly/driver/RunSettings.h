@@ -24,8 +24,4 @@ RunSettings settingsFor(const Options& options);
 // group's memory limit or an address-space limit.
 unsigned long long availableMemoryBytes();
 
-// Parses a whole number from 0 to `largest`, digits only; nothing when the
-// text is anything else.
-std::optional<unsigned long long> parseWholeNumber(const char* text, unsigned long long largest);
-
 } // namespace tessaly

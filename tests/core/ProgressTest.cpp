@@ -31,15 +31,12 @@ TEST(Progress, RewritesOneLineAtMostFourTimesASecondAndOnlyWhenShown)
     EXPECT_EQ(hidden.str(), "");
 }
 
-TEST(Progress, TimesSizesAndTreeLinesAsPeopleReadThem)
+TEST(Progress, TimesAndTreeLinesAsPeopleReadThem)
 {
     EXPECT_EQ(readableTime(40), "40 s");
     EXPECT_EQ(readableTime(210), "3.5 min");
     EXPECT_EQ(readableTime(7560), "2.1 h");
     EXPECT_EQ(readableTime(1e20L), "3.2e+12 years");
-    EXPECT_EQ(readableSize(812), "812 bytes");
-    EXPECT_EQ(readableSize(3.1e6L), "3.1 MB");
-    EXPECT_EQ(readableSize(4.2e31L), "4.2e+16 PB");
     // ((0:1,1:1):1,(2:1,3:1));\n is 25 characters.
     EXPECT_EQ(treeLineBytes(4), 25);
 }
