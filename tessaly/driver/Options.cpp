@@ -3,6 +3,7 @@
 #include "common/CommandLine.h"
 #include "common/Errors.h"
 #include "common/Version.h"
+#include "common/WholeNumber.h"
 #include "tessaly/driver/RunSettings.h"
 
 #include <CLI/CLI.hpp>
