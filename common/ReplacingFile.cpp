@@ -84,9 +84,14 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)), stream_
     // one file system, and O_EXCL neither follows a link nor takes a file
     // that is already there.
     const fs::path target(path_);
+    // A name too long to be hidden beside itself gives way to a short one.
+    std::string hidden = target.filename().string();
+    const long maxName = pathconf(target.parent_path().empty() ? "." : target.parent_path().c_str(), _PC_NAME_MAX);
+    if (maxName > 0 && hidden.size() + 32 > static_cast<std::size_t>(maxName))
+        hidden = "replacing";
     for (int attempt = 0;; ++attempt) {
-        const std::string name = "." + target.filename().string() + "." + std::to_string(::getpid()) + "-"
-                                 + std::to_string(attempt) + ".new";
+        const std::string name = "." + hidden + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt) +
+                                 ".new";
         newPath_ = (target.parent_path() / name).string();
         const int descriptor = ::open(newPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {

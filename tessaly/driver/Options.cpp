@@ -76,6 +76,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     app.add_flag("--quiet", options.quiet, "no progress; PHYLIP's screen output goes to phylip.log");
     auto* freshOption = app.add_flag("--fresh", options.fresh,
                                      "move earlier consensus trees and reports aside (NAME.1, NAME.2, ...)");
+    auto* appendOption = app.add_flag("--append", options.append,
+                                      "count the consensus trees of a finished run with this run's");
+    appendOption->excludes(freshOption);
     auto* forceOption = app.add_flag("--force", options.force, "exhaustive mode even beyond 10^7 trees per data set");
     const std::string version = std::string("tessaly ") + TESSALY_VERSION;
     app.set_version_flag("-V,--version", version);
@@ -110,7 +113,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         if (!options.orderings && !options.exhaustive)
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");
     } else {
-        for (const CLI::Option* needsData : {orderingsOption, exhaustiveOption, freshOption, forceOption}) {
+        for (const CLI::Option* needsData : {orderingsOption, exhaustiveOption, freshOption, appendOption, forceOption}) {
             if (*needsData)
                 throw UsageError(needsData->get_name() + " goes with --data; see tessaly --help");
         }

@@ -17,6 +17,7 @@ struct Options {
     std::optional<int> threads;
     bool quiet = false;  // no progress; PHYLIP's screen output to phylip.log
     bool fresh = false;  // move earlier consensus trees and report aside
+    bool append = false; // count a finished run's consensus trees with this run's
     bool force = false;  // exhaustive mode however many trees
 
     bool hasData() const { return data.has_value(); }

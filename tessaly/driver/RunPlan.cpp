@@ -126,6 +126,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     plan.seedFromClock = !settings.seed;
     plan.seed = settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr));
     plan.fresh = options.fresh;
+    plan.append = options.append;
     plan.showProgress = !options.quiet && isatty(STDERR_FILENO);
     plan.closingPrompt = !options.hasData();
 

@@ -28,6 +28,7 @@ struct RunPlan {
     std::string consenseCommand;
     std::string screenLog;  // empty: PHYLIP's screen output is shown
     bool fresh = false;     // earlier results are moved aside
+    bool append = false;    // a finished run's trees are counted with this run's
     bool showProgress = false;
     bool closingPrompt = false;  // the dialogue's pause at the end
     // The first data set's quartet table when the dialogue already filled

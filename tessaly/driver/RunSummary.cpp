@@ -41,7 +41,8 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
     nlohmann::ordered_json sets = nlohmann::ordered_json::array();
     for (const auto& set : summary.dataSets)
         sets.push_back({{"data_set", set.number}, {"taxa", set.taxa}, {"sites", set.sites},
-                        {"tied_quartets", set.tiedQuartets}});
+                        {"tied_quartets", set.tiedQuartets}, {"splits", set.splits},
+                        {"mean_support", set.meanSupport}});
     json["data_sets"] = sets;
     const auto zeros = std::count(summary.distances.begin(), summary.distances.end(), 0LL);
     long double total = 0;

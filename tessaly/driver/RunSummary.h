@@ -22,14 +22,17 @@ struct RunSummary {
         int taxa = 0;
         std::size_t sites = 0;
         std::uint64_t tiedQuartets = 0;
+        int splits = 0;          // of the consensus tree
+        double meanSupport = 0;  // of those splits, in percent
     };
     std::vector<DataSetFigures> dataSets;
     std::vector<long long> distances;  // one per consensus tree of the report
 };
 
 // Writes the summary as JSON to `fileName`, beside the report: the version,
-// the time, the settings, every data set's size and ties, every consensus
-// tree's distance and the report's figures.
+// the time, the settings, every data set's size, ties and consensus splits
+// with their mean support, every consensus tree's distance and the
+// report's figures.
 void writeRunSummary(const std::string& fileName, const RunSummary& summary);
 
 } // namespace tessaly

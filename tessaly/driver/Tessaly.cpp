@@ -4,11 +4,13 @@
 #include "common/Interrupt.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/consensus/ConsensusFile.h"
+#include "tessaly/consensus/Support.h"
 #include "tessaly/consensus/Evaluation.h"
 #include "tessaly/driver/Dialogue.h"
 #include "tessaly/driver/FolderLock.h"
 #include "tessaly/driver/MemoryBudget.h"
 #include "tessaly/driver/Progress.h"
+#include "tessaly/driver/Resume.h"
 #include "tessaly/driver/RunPlan.h"
 #include "tessaly/driver/RunSummary.h"
 #include "tessaly/phylip/Consense.h"
@@ -27,9 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One data set from its quartet table to its line in the consensus file;
-// `prepared` is its table when that was filled already.
-std::uint64_t analyseDataSet(const DataSet& set, std::optional<QuartetTableFill> prepared, RunPlan& plan,
+// One data set from its quartet table to its lines in the consensus and
+// support files; `prepared` is its table when that was filled already.
+RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<QuartetTableFill> prepared, RunPlan& plan,
                              GlibcRandom& random, Progress& progress, std::ostream& out, std::ostream& err)
 {
     const int n = static_cast<int>(set.names.size());
@@ -46,9 +48,9 @@ std::uint64_t analyseDataSet(const DataSet& set, std::optional<QuartetTableFill>
     if (fill.tied > 0)
         err << "tessaly: warning: data set " << set.number << ": " << fill.tied << " of " << ncr(n, 4)
             << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
-    progress.startDataSet(set.number, dataSets,
-                          puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
-                                              : static_cast<long double>(puzzling.orderingCount));
+    const long double trees = puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
+                                                  : static_cast<long double>(puzzling.orderingCount);
+    progress.startDataSet(set.number, dataSets, trees);
     puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
     runPuzzling(fill.table, puzzling, random, intree, out, where);
     progress.endDataSet();
@@ -61,10 +63,12 @@ std::uint64_t analyseDataSet(const DataSet& set, std::optional<QuartetTableFill>
         throw UserError("data set " + std::to_string(set.number) +
                         ": 0 tree orderings give consense no trees to summarise");
 
-    appendWhole(plan.files.consensus, runConsense(plan.consenseCommand, plan.files.phylipFolder, set.names,
-                                                  set.number, plan.screenLog));
-    stopIfInterrupted(("after data set " + std::to_string(set.number)).c_str());
-    return fill.tied;
+    const ConsenseTree consensus =
+        runConsense(plan.consenseCommand, plan.files.phylipFolder, set.names, set.number, plan.screenLog);
+    const SupportTree support = supportTree(consensus, n, trees);
+    appendWhole(plan.files.consensus, consensus.line);
+    appendWhole(plan.files.support, support.line);
+    return {set.number, n, set.sequences[0].size(), fill.tied, support.splits, support.meanSupport};
 }
 
 // The files that --fresh moves aside, each to NAME.k with the smallest k
@@ -101,8 +105,22 @@ void noteEarlierTrees(const std::string& consensusFile, std::ostream& err)
 }
 
 // Carries the plan out: every data set, the evaluation and the summary.
+// After each data set a checkpoint records where the run stands, so that a
+// stopped run can go on from there.
 void runPlan(RunPlan& plan, std::istream& in, std::ostream& out, std::ostream& err)
 {
+    Checkpoint checkpoint;
+    checkpoint.data = stampDataFile(plan.files.data);
+    checkpoint.settings = {plan.puzzling.exhaustive, plan.puzzling.orderingCount, plan.seed, plan.seedFromClock,
+                           plan.reference.file};
+    checkpoint.dataSets = static_cast<int>(plan.dataFile.dataSets.size());
+    const std::optional<Checkpoint> resumed =
+        plan.fresh ? std::nullopt
+                   : findResumePoint(plan.files, checkpoint.data, checkpoint.settings,
+                                     {plan.askedByOptions, plan.append}, err);
+    plan.seed = checkpoint.settings.seed;
+    plan.seedFromClock = checkpoint.settings.seedFromClock;
+
     RunSummary summary;
     summary.optionsMode = plan.askedByOptions;
     summary.seedFromClock = plan.seedFromClock;
@@ -113,27 +131,39 @@ void runPlan(RunPlan& plan, std::istream& in, std::ostream& out, std::ostream& e
     summary.exhaustive = plan.puzzling.exhaustive;
     summary.orderings = plan.puzzling.orderingCount;
 
-    if (plan.fresh)
+    GlibcRandom random(plan.seed);
+    if (resumed) {
+        rewindTo(*resumed, plan.files);
+        random = GlibcRandom::fromState(resumed->generator);
+        summary.dataSets = resumed->done;
+        err << "tessaly: note: going on with the run of " << plan.files.data << " after data set "
+            << resumed->done.size() << " of " << resumed->dataSets << " (" << plan.files.checkpoint << ")\n";
+    } else if (plan.fresh) {
         moveAside(plan.files.earlierResults(), err);
-    else
+    } else {
         noteEarlierTrees(plan.files.consensus, err);
+    }
     if (!plan.screenLog.empty())
         writeWholeFile(plan.screenLog, "");
     // A seed from the clock is shown, so that any run can be repeated.
-    if (plan.seedFromClock)
+    if (plan.seedFromClock && !resumed)
         err << "tessaly: note: seed " << plan.seed << " (from the clock; --seed " << plan.seed
             << " repeats this run)\n";
 
-    GlibcRandom random(plan.seed);
+    auto recordCheckpoint = [&] {
+        checkpoint.done = summary.dataSets;
+        checkpoint.generator = random.state();
+        recordFileSizes(checkpoint, plan.files);
+        writeCheckpoint(plan.files.checkpoint, checkpoint);
+    };
     Progress progress(err, plan.showProgress);
-    for (const DataSet& set : plan.dataFile.dataSets) {
+    for (std::size_t k = summary.dataSets.size(); k < plan.dataFile.dataSets.size(); ++k) {
+        const DataSet& set = plan.dataFile.dataSets[k];
         std::optional<QuartetTableFill> prepared;
-        if (set.number == plan.dataFile.dataSets.front().number)
+        if (k == 0)
             prepared = std::move(plan.firstTable);
         try {
-            const std::uint64_t tied = analyseDataSet(set, std::move(prepared), plan, random, progress, out, err);
-            summary.dataSets.push_back(
-                {set.number, static_cast<int>(set.names.size()), set.sequences[0].size(), tied});
+            summary.dataSets.push_back(analyseDataSet(set, std::move(prepared), plan, random, progress, out, err));
         } catch (const std::bad_alloc&) {
             const int n = static_cast<int>(set.names.size());
             throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
@@ -142,10 +172,14 @@ void runPlan(RunPlan& plan, std::istream& in, std::ostream& out, std::ostream& e
                             std::to_string(workingBytes(n, set.sequences[0].size(), plan.puzzling.threads) >> 20) +
                             " MiB");
         }
+        recordCheckpoint();
+        stopIfInterrupted(("after data set " + std::to_string(set.number)).c_str());
     }
 
     summary.distances = evaluateConsensus(plan.files, plan.reference, plan.screenLog);
     writeRunSummary(plan.files.summary, summary);
+    checkpoint.finished = true;
+    writeCheckpoint(plan.files.checkpoint, checkpoint);
     if (plan.closingPrompt)
         closingPrompt(plan.files.report, in, out);
 }

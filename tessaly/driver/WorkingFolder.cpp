@@ -31,6 +31,7 @@ std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const Refer
             requireRegularOrMissing(name);
     }
     requireRegularOrMissing(files.consensus);
+    requireRegularOrMissing(files.support);
     requireRegularOrMissing(files.treedistLocation);
     const std::vector<std::string> taxa = leafNames(requireOneReferenceTree(reference));
     for (const std::string& name : ownFiles)

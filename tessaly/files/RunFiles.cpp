@@ -16,6 +16,10 @@ RunFiles runFilesFor(const std::string& dataFile)
     files.data = dataFile;
     files.dataName = std::filesystem::path(dataFile).filename().string();
     files.consensus = "outtree_" + files.dataName;
+    files.support = "Support_" + files.dataName;
+    // No longer a prefix than outtree_: every name the file system takes
+    // for a data file keeps working.
+    files.checkpoint = "Resume_" + files.dataName;
     files.results = "RESULTS_" + files.dataName;
     files.report = "Average_" + files.dataName;
     files.summary = "Summary_" + files.dataName;
@@ -41,12 +45,13 @@ std::vector<std::string> RunFiles::ownFiles() const
             phylipLog,
             results,
             report,
-            summary};
+            summary,
+            checkpoint};
 }
 
 std::vector<std::string> RunFiles::earlierResults() const
 {
-    return {consensus, report, summary};
+    return {consensus, support, report, summary, checkpoint};
 }
 
 void refuseTooLongNames(const RunFiles& files)

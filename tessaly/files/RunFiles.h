@@ -11,6 +11,8 @@ struct RunFiles {
     std::string data;       // the data file as given
     std::string dataName;   // its last path component, which names the results
     std::string consensus;  // one line per consensus tree, kept from run to run
+    std::string support;    // the same trees with the support of their splits, line by line
+    std::string checkpoint; // where the run stands, to resume a stopped run from
     std::string results;    // treedist's distances
     std::string report;     // the two-line report
     std::string summary;    // the run summary

@@ -6,6 +6,8 @@
 #include "common/WorkingFiles.h"
 #include "tessaly/phylip/PhylipFiles.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 
@@ -36,7 +38,8 @@ int peekCharacter(std::istream& in)
 
 } // namespace
 
-std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName)
+std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName,
+                             std::vector<CladeLength>* clades)
 {
     const long long taxa = static_cast<long long>(sequenceName.size());
     std::vector<int> labels;
@@ -44,6 +47,11 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
     bool label = false;
     long long k = 0;
     auto endsEarly = [] { return TreeTextError("ends before its \";\""); };
+    // For the clades: the labels met before each open parenthesis, the
+    // characters written, and whether the last thing written closed a clade.
+    std::vector<std::size_t> opened;
+    std::size_t written = 0;
+    bool afterClade = false;
 
     int c = readCharacter(in);
     if (c == END)
@@ -52,26 +60,44 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
         if (c == END)
             throw endsEarly();
         if (c == ':') {
-            do
+            std::string length;
+            do {
                 c = readCharacter(in);
-            while (isDigit(c) || c == '.');
+                length += static_cast<char>(c);
+            } while (isDigit(c) || c == '.');
+            if (clades && afterClade) {
+                length.pop_back();
+                clades->back().length = length.empty() ? std::nan("") : std::strtod(length.c_str(), nullptr);
+            }
             if (c == END)
                 throw endsEarly();
             if (c == ';')
                 break;
         }
+        afterClade = false;
         if (label) {
             if (k >= taxa)
                 throw TreeTextError("names taxon " + std::to_string(k) + ", but the data set has " +
                                     std::to_string(taxa) + " taxa");
             labels.push_back(static_cast<int>(k));
             out << sequenceName[static_cast<std::size_t>(k)];
+            written += sequenceName[static_cast<std::size_t>(k)].size();
         } else {
-            if (c == '(')
+            if (c == '(') {
                 ++depth;
-            else if (c == ')' && --depth < 0)
-                throw TreeTextError("closes a parenthesis it never opened");
+                opened.push_back(labels.size());
+            } else if (c == ')') {
+                if (--depth < 0)
+                    throw TreeTextError("closes a parenthesis it never opened");
+                if (clades) {
+                    clades->push_back({written + 1, static_cast<int>(labels.size() - opened.back()),
+                                       static_cast<int>(depth), std::nan("")});
+                    afterClade = true;
+                }
+                opened.pop_back();
+            }
             out << static_cast<char>(c);
+            ++written;
         }
 
         int next = peekCharacter(in);
@@ -95,9 +121,9 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
     return labels;
 }
 
-std::string runConsense(const std::string& consenseCommand, const std::string& folder,
-                        const std::vector<std::string>& sequenceName, int dataSetNumber,
-                        const std::string& screenLog)
+ConsenseTree runConsense(const std::string& consenseCommand, const std::string& folder,
+                         const std::vector<std::string>& sequenceName, int dataSetNumber,
+                         const std::string& screenLog)
 {
     const std::string outtreeFile = inFolder(folder, PHYLIP_OUTTREE);
     removeFile(inFolder(folder, PHYLIP_OUTFILE));
@@ -120,8 +146,9 @@ std::string runConsense(const std::string& consenseCommand, const std::string& f
 
     std::ostringstream line;
     std::vector<int> labels;
+    ConsenseTree tree;
     try {
-        labels = relabelTree(outtree, line, sequenceName);
+        labels = relabelTree(outtree, line, sequenceName, &tree.clades);
     } catch (const TreeTextError& error) {
         throw OutsideProgramError(failed + "the tree" + left + " " + error.what() + statusNote);
     }
@@ -134,7 +161,8 @@ std::string runConsense(const std::string& consenseCommand, const std::string& f
                                       std::to_string(seen[taxon]) + " times instead of once" + statusNote);
     }
     line << ";\n";
-    return line.str();
+    tree.line = line.str();
+    return tree;
 }
 
 } // namespace tessaly

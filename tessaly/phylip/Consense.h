@@ -18,24 +18,42 @@ class TreeTextError : public std::runtime_error {
 // the largest data set accepted (477 taxa) takes some 20 KB.
 constexpr std::size_t MAX_TREE_TEXT = 1024 * 1024;
 
+// A clade of a tree that relabelTree copied: where its ")" ends in the
+// copy, how many taxa it holds, how many parentheses enclose it, and the
+// length of its branch (consense writes there how many of the trees hold
+// the clade; NaN when the branch has no length).
+struct CladeLength {
+    std::size_t end = 0;
+    int taxa = 0;
+    int depth = 0;
+    double length = 0;
+};
+
 // Copies one tree from `in` to `out` up to (not including) its ";", with
 // every taxon number k replaced by sequenceName[k] and every branch length
 // (":" with digits and points) and every blank and line break dropped. A
 // run of digits that does not follow a colon is a taxon number, also right
-// after ")". Returns the taxon numbers in the order met. Throws
-// TreeTextError when the text ends before ";", a parenthesis is unmatched,
-// or a number lies outside the data set.
-std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName);
+// after ")". Returns the taxon numbers in the order met; with `clades`,
+// also every clade in the order its ")" comes. Throws TreeTextError when
+// the text ends before ";", a parenthesis is unmatched, or a number lies
+// outside the data set.
+std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName,
+                             std::vector<CladeLength>* clades = nullptr);
+
+// What consense made of one data set's trees.
+struct ConsenseTree {
+    std::string line;                 // relabelled, as the consensus file's line: ";" and the line end
+    std::vector<CladeLength> clades;  // with how many of the trees hold each
+};
 
 // Runs consense in `folder` on the trees of its intree and returns its
-// tree, relabelled, as one line (with ";" and the line end) of the
-// consensus file. Throws OutsideProgramError naming the data set when
+// tree, relabelled, with its clades. Throws OutsideProgramError naming the data set when
 // consense leaves no whole tree of all the data set's taxa (or more text
 // than MAX_TREE_TEXT), and Interrupted when a signal came while consense
 // ran. With a `screenLog`, consense's screen output is appended to that
 // file.
-std::string runConsense(const std::string& consenseCommand, const std::string& folder,
-                        const std::vector<std::string>& sequenceName, int dataSetNumber,
-                        const std::string& screenLog);
+ConsenseTree runConsense(const std::string& consenseCommand, const std::string& folder,
+                         const std::vector<std::string>& sequenceName, int dataSetNumber,
+                         const std::string& screenLog);
 
 } // namespace tessaly

@@ -1,6 +1,8 @@
 #include "tessaly/random/GlibcRandom.h"
 
 #include <algorithm>
+#include <sstream>
+#include <stdexcept>
 
 namespace tessaly {
 
@@ -29,6 +31,29 @@ int GlibcRandom::next()
     front_ = front_ + 1 == DEGREE ? 0 : front_ + 1;
     rear_ = rear_ + 1 == DEGREE ? 0 : rear_ + 1;
     return value;
+}
+
+std::string GlibcRandom::state() const
+{
+    std::ostringstream text;
+    text << front_;
+    for (std::uint32_t word : state_)
+        text << ' ' << word;
+    return text.str();
+}
+
+GlibcRandom GlibcRandom::fromState(const std::string& text)
+{
+    GlibcRandom random;
+    std::istringstream in(text);
+    in >> random.front_;
+    for (std::uint32_t& word : random.state_)
+        in >> word;
+    // The rear follows the front at a fixed distance.
+    if (!in || !(in >> std::ws).eof() || random.front_ < 0 || random.front_ >= DEGREE)
+        throw std::invalid_argument("no state of the generator");
+    random.rear_ = (random.front_ + DEGREE - SEPARATION) % DEGREE;
+    return random;
 }
 
 bool GlibcRandom::operator==(const GlibcRandom& other) const

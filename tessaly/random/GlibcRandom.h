@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tessaly {
 
@@ -16,6 +17,13 @@ public:
 
     // The next value, 0 to MAX, as rand() would return it.
     int next();
+
+    // The whole state as one line of numbers, and the generator of such a
+    // line, so that a run stopped between data sets goes on with the very
+    // draws it would have made. fromState throws std::invalid_argument for
+    // a text that is no state.
+    std::string state() const;
+    static GlibcRandom fromState(const std::string& text);
 
     bool operator==(const GlibcRandom& other) const;
     bool operator!=(const GlibcRandom& other) const { return !(*this == other); }

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace tessaly {
 namespace {
@@ -33,6 +35,22 @@ TEST(GlibcRandom, SeedZeroIsSeedOneAndStatesCompare)
     GlibcRandom fresh(1);
     EXPECT_EQ(fresh.next(), 1804289383);
     EXPECT_EQ(fresh.next(), 846930886);
+}
+
+TEST(GlibcRandom, GoesOnFromItsStateWithTheSameDraws)
+{
+    GlibcRandom random(7);
+    for (int k = 0; k < 45; ++k)
+        random.next();
+    GlibcRandom resumed = GlibcRandom::fromState(random.state());
+    EXPECT_TRUE(resumed == random);
+    for (int k = 0; k < 100; ++k)
+        EXPECT_EQ(resumed.next(), random.next());
+
+    const std::string whole = random.state();
+    for (const std::string& bad : {std::string(), std::string("31") + whole.substr(whole.find(' ')),
+                                   whole.substr(0, whole.rfind(' ')), whole + " 5", whole + "x"})
+        EXPECT_THROW(GlibcRandom::fromState(bad), std::invalid_argument) << bad;
 }
 
 } // namespace

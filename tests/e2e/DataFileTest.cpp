@@ -61,6 +61,7 @@ TEST(E2eDataFile, LayoutOfTheFileDoesNotMatter)
         files.erase("xA_1");
         files.erase("consenseLocation.txt");  // names the folder
         files.erase("Summary_xA_1");          // holds the time
+        files.erase("Resume_xA_1");           // stamps the data file
         results.push_back(files);
     }
     for (std::size_t layout = 1; layout < results.size(); ++layout)

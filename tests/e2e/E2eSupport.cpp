@@ -1,5 +1,7 @@
 #include "tests/e2e/E2eSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <random>
 #include <stdexcept>
@@ -146,6 +148,16 @@ ProgramResult runTessaly(const TempFolder& work, const std::string& input, Envir
     // Later entries win: the caller's come after the defaults.
     environment.insert(environment.begin(), {{"TESSALY_SEED", "1"}, {"TESSALY_THREADS", "2"}});
     return runProgram(TESSALY_BIN, {}, input, work.path(), environment);
+}
+
+void expectRefusedUntouched(const TempFolder& work, const std::vector<std::string>& options,
+                            const std::string& message)
+{
+    const auto before = folderContents(work.path());
+    const ProgramResult refused = runProgram(TESSALY_BIN, options, "", work.path());
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(messageLines(refused.err), std::vector<std::string>{message});
+    EXPECT_EQ(folderContents(work.path()), before);
 }
 
 std::vector<std::string> leafLabels(const std::string& tree)

@@ -67,6 +67,11 @@ std::vector<std::string> consenseInputs(const TempFolder& work);
 // and two threads unless `environment` says otherwise.
 ProgramResult runTessaly(const TempFolder& work, const std::string& input, Environment environment = {});
 
+// Runs tessaly in `work` with `options` and expects it refused: status 1,
+// the one line `message` on standard error, and the folder as it was.
+void expectRefusedUntouched(const TempFolder& work, const std::vector<std::string>& options,
+                            const std::string& message);
+
 // The leaf labels of a Newick tree text, branch lengths left out.
 std::vector<std::string> leafLabels(const std::string& tree);
 

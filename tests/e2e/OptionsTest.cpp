@@ -34,6 +34,7 @@ std::map<std::string, std::string> runFiles(const TempFolder& work)
     auto files = folderContents(work.path());
     files.erase("Summary_xA_1");
     files.erase("phylip.log");
+    files.erase("Resume_xA_1");  // stamps the data file, whose time differs
     return files;
 }
 
@@ -238,7 +239,7 @@ TEST(Options, ASecondRunInTheSameFolderIsRefusedAtOnce)
     close(folder);
 }
 
-TEST(Options, EarlierResultsAreCountedWithASayOrMovedAsideWithFresh)
+TEST(Options, EarlierResultsAreRefusedCountedWithAppendOrMovedAsideWithFresh)
 {
     TempFolder work;
     prepareSixTaxa(work);
@@ -247,7 +248,13 @@ TEST(Options, EarlierResultsAreCountedWithASayOrMovedAsideWithFresh)
     const std::string firstTrees = readFile(work / "outtree_xA_1");
     const std::string firstReport = readFile(work / "Average_xA_1");
 
-    const ProgramResult again = runWith(work, run);
+    expectRefusedUntouched(work, run,
+                           "tessaly: outtree_xA_1 holds the consensus trees of a finished run: give --fresh to move "
+                           "its files aside, or --append to count its trees with this run's");
+
+    std::vector<std::string> append = run;
+    append.push_back("--append");
+    const ProgramResult again = runWith(work, append);
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.err.find("tessaly: note: outtree_xA_1 holds 3 consensus trees of earlier runs; the report "
                              "counts them together with this run's"),
@@ -265,6 +272,8 @@ TEST(Options, EarlierResultsAreCountedWithASayOrMovedAsideWithFresh)
         EXPECT_EQ(readFile(work / ("outtree_xA_1" + suffix)), before);
         EXPECT_TRUE(fs::exists(work / ("Average_xA_1" + suffix)));
         EXPECT_TRUE(fs::exists(work / ("Summary_xA_1" + suffix)));
+        EXPECT_TRUE(fs::exists(work / ("Support_xA_1" + suffix)));
+        EXPECT_TRUE(fs::exists(work / ("Resume_xA_1" + suffix)));
         EXPECT_EQ(readFile(work / "outtree_xA_1"), firstTrees);
         EXPECT_EQ(readFile(work / "Average_xA_1"), firstReport);
     }

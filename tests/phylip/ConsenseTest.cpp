@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +53,24 @@ TEST(RelabelTree, RefusesTextThatIsNoWholeTreeOfTheDataSet)
     };
     for (const char* text : bad)
         EXPECT_THROW(relabel(text), TreeTextError) << text;
+}
+
+TEST(RelabelTree, GivesEachCladeItsTaxaDepthAndLength)
+{
+    std::istringstream in("(0:1.5,(1:2,2:2):1.25,(3,4));");
+    std::ostringstream out;
+    std::vector<CladeLength> clades;
+    relabelTree(in, out, std::vector<std::string>{"t1", "t2", "t3", "t4", "t5"}, &clades);
+    EXPECT_EQ(out.str(), "(t1,(t2,t3),(t4,t5))");
+    ASSERT_EQ(clades.size(), 3U);
+    EXPECT_EQ(clades[0].end, 11U);
+    EXPECT_EQ(clades[0].taxa, 2);
+    EXPECT_EQ(clades[0].depth, 1);
+    EXPECT_DOUBLE_EQ(clades[0].length, 1.25);
+    EXPECT_TRUE(std::isnan(clades[1].length));
+    EXPECT_EQ(clades[2].end, out.str().size());
+    EXPECT_EQ(clades[2].taxa, 5);
+    EXPECT_EQ(clades[2].depth, 0);
 }
 
 } // namespace

@@ -1,0 +1,139 @@
+#include "tessaly/driver/Checkpoint.h"
+
+#include "common/Errors.h"
+#include "common/ReplacingFile.h"
+#include "common/WorkingFiles.h"
+#include "tessaly/random/GlibcRandom.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace tessaly {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The format of the file; a checkpoint of another format is not resumed.
+constexpr int CHECKPOINT_FORMAT = 1;
+
+std::string fnv1a(std::istream& in)
+{
+    std::uint64_t hash = 14695981039346656037ULL;
+    std::array<char, 1 << 16> block{};
+    while (in) {
+        in.read(block.data(), block.size());
+        for (std::streamsize k = 0; k < in.gcount(); ++k) {
+            hash ^= static_cast<unsigned char>(block[static_cast<std::size_t>(k)]);
+            hash *= 1099511628211ULL;
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+std::string modeOf(const CheckpointSettings& settings)
+{
+    return settings.exhaustive ? "exhaustive mode" : "orderings " + std::to_string(settings.orderings);
+}
+
+} // namespace
+
+bool DataFileStamp::operator==(const DataFileStamp& other) const
+{
+    return name == other.name && size == other.size && modified == other.modified && checksum == other.checksum;
+}
+
+DataFileStamp stampDataFile(const std::string& name)
+{
+    struct stat info {};
+    std::ifstream in(name, std::ios::binary);
+    if (!in || stat(name.c_str(), &info) != 0)
+        throw WorkingFolderError("cannot read the data file " + name + " to stamp the checkpoint");
+    DataFileStamp stamp;
+    stamp.name = name;
+    stamp.size = static_cast<std::uintmax_t>(info.st_size);
+    stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.checksum = fnv1a(in);
+    return stamp;
+}
+
+void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint)
+{
+    Json done = Json::array();
+    for (const auto& set : checkpoint.done)
+        done.push_back(Json::array(
+            {set.number, set.taxa, set.sites, set.tiedQuartets, set.splits, set.meanSupport}));
+    const Json json = {
+        {"checkpoint_format", CHECKPOINT_FORMAT},
+        {"data", {{"file", checkpoint.data.name}, {"size", checkpoint.data.size},
+                  {"modified", checkpoint.data.modified}, {"checksum", checkpoint.data.checksum}}},
+        {"settings", {{"exhaustive", checkpoint.settings.exhaustive}, {"orderings", checkpoint.settings.orderings},
+                      {"seed", checkpoint.settings.seed}, {"seed_from_clock", checkpoint.settings.seedFromClock},
+                      {"reference", checkpoint.settings.reference}}},
+        {"data_sets", checkpoint.dataSets},
+        {"finished", checkpoint.finished},
+        {"consensus_bytes", checkpoint.consensusBytes},
+        {"support_bytes", checkpoint.supportBytes},
+        {"generator", checkpoint.generator},
+        {"done", done}};
+    ReplacingFile file(fileName);
+    file.stream() << json.dump() << "\n";
+    file.commit();
+}
+
+std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
+{
+    const std::optional<std::string> text = readRegularFile(fileName, std::size_t{1} << 30);
+    if (!text) {
+        requireRegularOrMissing(fileName);
+        return std::nullopt;
+    }
+    try {
+        const Json json = Json::parse(*text);
+        if (json.at("checkpoint_format").get<int>() != CHECKPOINT_FORMAT)
+            throw std::runtime_error("another format");
+        Checkpoint checkpoint;
+        const Json& data = json.at("data");
+        checkpoint.data = {data.at("file").get<std::string>(), data.at("size").get<std::uintmax_t>(),
+                           data.at("modified").get<std::int64_t>(), data.at("checksum").get<std::string>()};
+        const Json& settings = json.at("settings");
+        checkpoint.settings = {settings.at("exhaustive").get<bool>(), settings.at("orderings").get<int>(),
+                               settings.at("seed").get<unsigned>(), settings.at("seed_from_clock").get<bool>(),
+                               settings.at("reference").get<std::string>()};
+        checkpoint.dataSets = json.at("data_sets").get<int>();
+        checkpoint.finished = json.at("finished").get<bool>();
+        checkpoint.consensusBytes = json.at("consensus_bytes").get<std::uintmax_t>();
+        checkpoint.supportBytes = json.at("support_bytes").get<std::uintmax_t>();
+        checkpoint.generator = json.at("generator").get<std::string>();
+        GlibcRandom::fromState(checkpoint.generator);
+        for (const Json& set : json.at("done"))
+            checkpoint.done.push_back({set.at(0).get<int>(), set.at(1).get<int>(), set.at(2).get<std::size_t>(),
+                                       set.at(3).get<std::uint64_t>(), set.at(4).get<int>(),
+                                       set.at(5).get<double>()});
+        return checkpoint;
+    } catch (const std::exception&) {
+        throw WorkingFolderError(fileName + " is no checkpoint of this version of tessaly: move it away, or give "
+                                 "--fresh to start the run over");
+    }
+}
+
+std::vector<std::string> settingsDiffer(const CheckpointSettings& recorded, const CheckpointSettings& now)
+{
+    std::vector<std::string> differ;
+    if (modeOf(recorded) != modeOf(now))
+        differ.push_back(modeOf(recorded) + ", now " + modeOf(now));
+    if (recorded.seed != now.seed)
+        differ.push_back("seed " + std::to_string(recorded.seed) + ", now " + std::to_string(now.seed));
+    if (recorded.reference != now.reference)
+        differ.push_back("reference " + recorded.reference + ", now " + now.reference);
+    return differ;
+}
+
+} // namespace tessaly

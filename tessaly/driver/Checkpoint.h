@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tessaly/driver/RunSummary.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// The data file as a run found it: a file changed since is never resumed.
+struct DataFileStamp {
+    std::string name;  // as given
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds of the file system's clock
+    std::string checksum;       // FNV-1a of the whole file, 16 hex digits
+
+    bool operator==(const DataFileStamp& other) const;
+};
+
+// Stamps the data file; throws WorkingFolderError when it cannot be read.
+DataFileStamp stampDataFile(const std::string& name);
+
+// What decides the run's files besides the data file.
+struct CheckpointSettings {
+    bool exhaustive = false;
+    int orderings = 0;
+    unsigned seed = 0;
+    bool seedFromClock = false;
+    std::string reference;
+};
+
+// Where a run stands after its last whole data set, so that a stopped run
+// can go on from there and its files end as those of an unbroken run.
+struct Checkpoint {
+    DataFileStamp data;
+    CheckpointSettings settings;
+    int dataSets = 0;                               // in the data file
+    std::vector<RunSummary::DataSetFigures> done;   // the data sets done, in order
+    std::string generator;                          // its state before the next data set
+    std::uintmax_t consensusBytes = 0;              // the consensus file's size then
+    std::uintmax_t supportBytes = 0;                // and the support file's
+    bool finished = false;                          // the report and summary are written
+};
+
+// Writes the checkpoint under a new name and renames it into place, so that
+// `fileName` always holds a whole checkpoint.
+void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint);
+
+// The checkpoint in `fileName`; nothing when there is none. Throws
+// WorkingFolderError, naming --fresh, for a file that is no checkpoint.
+std::optional<Checkpoint> readCheckpoint(const std::string& fileName);
+
+// How the settings of a run differ from those of its checkpoint, one entry
+// per setting ("orderings 100, now 200"); empty when they are the same.
+std::vector<std::string> settingsDiffer(const CheckpointSettings& recorded, const CheckpointSettings& now);
+
+} // namespace tessaly

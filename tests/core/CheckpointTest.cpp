@@ -1,0 +1,83 @@
+#include "tessaly/driver/Checkpoint.h"
+
+#include "common/Errors.h"
+#include "tessaly/random/GlibcRandom.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessaly {
+namespace {
+
+using test::TempFolder;
+using test::readFile;
+using test::writeFile;
+
+TEST(Checkpoint, ReadsBackWhatWasWritten)
+{
+    TempFolder folder;
+    writeFile(folder / "data", "4 2\na AC\nb AC\nc AG\nd AG\n");
+    Checkpoint written;
+    written.data = stampDataFile((folder / "data").string());
+    written.settings = {false, 100, 7, true, "AA.tree"};
+    written.dataSets = 12;
+    written.done = {{1, 4, 2, 1, 1, 87.5}, {2, 477, 100000, 0, 474, 61.25}};
+    written.generator = GlibcRandom(5).state();
+    written.consensusBytes = 1234;
+    written.supportBytes = 5678;
+    const std::string file = (folder / "Checkpoint_data").string();
+    writeCheckpoint(file, written);
+
+    const std::optional<Checkpoint> read = readCheckpoint(file);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->data == written.data);
+    EXPECT_EQ(read->data.size, 24U);
+    EXPECT_EQ(read->data.checksum.size(), 16U);
+    EXPECT_TRUE(settingsDiffer(read->settings, written.settings).empty());
+    EXPECT_TRUE(read->settings.seedFromClock);
+    EXPECT_EQ(read->dataSets, 12);
+    ASSERT_EQ(read->done.size(), 2U);
+    EXPECT_EQ(read->done[1].sites, 100000U);
+    EXPECT_EQ(read->done[1].splits, 474);
+    EXPECT_EQ(read->done[1].meanSupport, 61.25);
+    EXPECT_EQ(read->generator, written.generator);
+    EXPECT_EQ(read->consensusBytes, 1234U);
+    EXPECT_EQ(read->supportBytes, 5678U);
+    EXPECT_FALSE(read->finished);
+
+    EXPECT_FALSE(readCheckpoint((folder / "none").string()));
+    for (const std::string& broken : {std::string(""), std::string("{}"), readFile(file).substr(0, 40)}) {
+        writeFile(folder / "broken", broken);
+        EXPECT_THROW(readCheckpoint((folder / "broken").string()), WorkingFolderError) << broken;
+    }
+}
+
+TEST(Checkpoint, AChangedDataFileHasAnotherStamp)
+{
+    TempFolder folder;
+    const std::string data = (folder / "data").string();
+    writeFile(data, "4 2\na AC\nb AC\nc AG\nd AG\n");
+    const DataFileStamp before = stampDataFile(data);
+    writeFile(data, "4 2\na AC\nb AC\nc AG\nd AT\n");  // same size
+    const DataFileStamp after = stampDataFile(data);
+    EXPECT_EQ(after.size, before.size);
+    EXPECT_NE(after.checksum, before.checksum);
+    EXPECT_FALSE(after == before);
+    EXPECT_THROW(stampDataFile((folder / "none").string()), WorkingFolderError);
+}
+
+TEST(Checkpoint, NamesEverySettingThatDiffers)
+{
+    const CheckpointSettings recorded{false, 100, 1, false, "AA.tree"};
+    EXPECT_EQ(settingsDiffer(recorded, {true, 0, 2, false, "BB.tree"}),
+              (std::vector<std::string>{"orderings 100, now exhaustive mode", "seed 1, now 2",
+                                        "reference AA.tree, now BB.tree"}));
+    EXPECT_EQ(settingsDiffer(recorded, {false, 200, 1, false, "AA.tree"}),
+              (std::vector<std::string>{"orderings 100, now orderings 200"}));
+}
+
+} // namespace
+} // namespace tessaly

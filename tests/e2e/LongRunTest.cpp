@@ -1,0 +1,210 @@
+// Long runs: the support of the consensus trees' splits, and a run that was
+// stopped going on from its checkpoint to the files of an unbroken run.
+#include "tests/e2e/E2eSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <csignal>
+#include <regex>
+#include <set>
+#include <sstream>
+
+namespace tessaly::test {
+namespace {
+
+ProgramResult runWith(const TempFolder& work, const std::vector<std::string>& arguments)
+{
+    return runProgram(TESSALY_BIN, arguments, "", work.path());
+}
+
+// Three data sets of eight taxa, the last with few sites, so that its
+// consensus tree has weak splits.
+void prepareEightTaxa(const TempFolder& work)
+{
+    const auto leaves = taxonNames(8);
+    prepareWorkFolder(work, "xA_8",
+                      dataFileText({caterpillarData(leaves, 400, 1), caterpillarData(leaves, 200, 2),
+                                    caterpillarData(leaves, 40, 3, 120)}),
+                      caterpillarTree(leaves));
+}
+
+// The counts of consense's outfile under "Sets included in the consensus
+// tree": how many of the trees hold each split.
+std::vector<double> setsIncluded(const std::string& outfile)
+{
+    std::vector<double> counts;
+    std::istringstream in(outfile.substr(outfile.find("Sets included in the consensus tree")));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line) && line.find("Sets NOT included") == std::string::npos) {
+        std::smatch match;
+        if (std::regex_match(line, match, std::regex(R"(^[.* ]+\s+([0-9.]+)\s*$)")))
+            counts.push_back(std::stod(match[1]));
+    }
+    return counts;
+}
+
+TEST(SupportValues, EveryConsensusTreeWithTheShareOfTreesThatHoldEachSplit)
+{
+    TempFolder work;
+    prepareEightTaxa(work);
+    const ProgramResult run = runWith(work, {"--data", "xA_8", "--orderings", "40", "--seed", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    const auto consensus = linesOf(readFile(work / "outtree_xA_8"));
+    const auto support = linesOf(readFile(work / "Support_xA_8"));
+    ASSERT_EQ(consensus.size(), 3u);
+    ASSERT_EQ(support.size(), 3u);
+    const std::regex label(R"(\)([0-9.]+))");
+    for (std::size_t k = 0; k < 3; ++k)  // the same tree, labelled
+        EXPECT_EQ(std::regex_replace(support[k], label, ")"), consensus[k]) << support[k];
+
+    // The last data set against consense's own report of it, in outfile.
+    const std::vector<double> counts = setsIncluded(readFile(work / "outfile"));
+    ASSERT_FALSE(counts.empty());
+    std::set<double> fromConsense;
+    double total = 0;
+    for (double count : counts) {
+        fromConsense.insert(count / 40 * 100);
+        total += count / 40 * 100;
+    }
+    std::set<double> labels;
+    for (auto it = std::sregex_iterator(support[2].begin(), support[2].end(), label); it != std::sregex_iterator(); ++it)
+        labels.insert(std::stod((*it)[1]));
+    EXPECT_EQ(labels, fromConsense) << support[2];
+    EXPECT_LT(*labels.begin(), 100) << "a data set of weak splits";
+
+    const auto summary = nlohmann::json::parse(readFile(work / "Summary_xA_8"));
+    const auto& last = summary["data_sets"][2];
+    EXPECT_EQ(last["splits"].get<std::size_t>(), counts.size());
+    EXPECT_DOUBLE_EQ(last["mean_support"].get<double>(), total / static_cast<double>(counts.size()));
+    for (const auto& set : summary["data_sets"])
+        EXPECT_LE(set["splits"].get<int>(), 8 - 3);
+}
+
+// Four data sets of ten taxa, and a consense that, at its run number
+// `stopAt`, sends `signal` to tessaly (a killed tessaly gets no consense).
+const std::vector<std::string> RUN{"--data", "xA_R", "--orderings", "300", "--seed", "5", "--threads", "2"};
+
+void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& signal)
+{
+    const auto leaves = taxonNames(10);
+    std::vector<DataSet> sets;
+    for (unsigned k = 1; k <= 4; ++k)
+        sets.push_back(caterpillarData(leaves, 300, k, 80));
+    prepareWorkFolder(work, "xA_R", dataFileText(sets), caterpillarTree(leaves));
+    const fs::path consense = work / "stopper" / "consense";
+    writeScript(consense, "calls=$(( $(cat stopper/calls 2>/dev/null || echo 0) + 1 ))\n"
+                          "echo $calls > stopper/calls\n"
+                          "if [ $calls -eq " + std::to_string(stopAt) + " ]; then\n"
+                          "  kill -" + signal + " $PPID\n"
+                          "  [ " + signal + " = KILL ] && exit 1\n"
+                          "fi\n"
+                          "exec " PHYLIP_DIR "/bin/consense\n");
+    writeFile(work / "consenseLocation.txt", consense.string() + " < yes.txt\n");
+}
+
+// The files of a run that must be those of an unbroken run: all but the
+// stopping consense, PHYLIP's screen log (this run's only), the checkpoint
+// (it stamps the data file, whose time is the folder's own) and the time
+// the summary was written.
+std::map<std::string, std::string> comparedFiles(const TempFolder& work)
+{
+    auto files = folderContents(work.path());
+    for (const char* name : {"stopper", "stopper/consense", "stopper/calls", "consenseLocation.txt", "phylip.log",
+                             "Resume_xA_R"})
+        files.erase(name);
+    auto summary = nlohmann::json::parse(files.at("Summary_xA_R"));
+    summary.erase("finished");
+    files["Summary_xA_R"] = summary.dump();
+    return files;
+}
+
+TEST(Resume, AStoppedRunGoesOnToTheFilesOfAnUnbrokenRun)
+{
+    TempFolder unbroken;
+    prepareStoppingRun(unbroken, 0, "INT");
+    ASSERT_EQ(runWith(unbroken, RUN).status, 0);
+    const auto expected = comparedFiles(unbroken);
+
+    struct Case {
+        const char* what;
+        const char* signal;
+        int consenseRun;          // stop while this consense runs, or
+        const char* outputLine;   // as soon as this line is out
+    };
+    const Case cases[] = {
+        {"SIGINT while consense runs for data set 2", "INT", 2, nullptr},
+        {"SIGKILL while consense runs for data set 3", "KILL", 3, nullptr},
+        {"SIGKILL while consense runs for data set 1, before any checkpoint", "KILL", 1, nullptr},
+        {"SIGINT during the table and trees of data set 3", "INT", 0, "Working on tree 3 "},
+        {"SIGKILL between data sets 1 and 2, or early in data set 2", "KILL", 0, "Working on tree 2 "},
+        {"SIGKILL during the last data set", "KILL", 0, "Working on tree 4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder work;
+        prepareStoppingRun(work, c.consenseRun, c.signal);
+        {
+            StartedProgram run(TESSALY_BIN, RUN, "", work.path());
+            if (c.outputLine) {
+                waitUntil([&] { return run.outSoFar().find(c.outputLine) != std::string::npos; },
+                          std::chrono::seconds(60));
+                kill(run.pid(), std::string(c.signal) == "KILL" ? SIGKILL : SIGINT);
+            }
+            const ProgramResult stopped = run.wait();
+            EXPECT_NE(stopped.status, 0) << stopped.err;
+        }
+        const ProgramResult resumed = runWith(work, RUN);
+        ASSERT_EQ(resumed.status, 0) << resumed.err;
+        EXPECT_EQ(comparedFiles(work), expected);
+        if (c.consenseRun >= 2) {
+            // The data sets done are not worked on again.
+            const int done = c.consenseRun - 1;
+            EXPECT_NE(resumed.err.find("tessaly: note: going on with the run of xA_R after data set " +
+                                       std::to_string(done) + " of 4 (Resume_xA_R)"),
+                      std::string::npos)
+                << resumed.err;
+            EXPECT_EQ(resumed.out.rfind("Working on tree " + std::to_string(done + 1) + " ", 0), 0u) << resumed.out;
+        }
+    }
+}
+
+TEST(Resume, AChangedDataFileOrOtherSettingsAreRefusedAndTouchNothing)
+{
+    TempFolder work;
+    prepareStoppingRun(work, 3, "KILL");
+    ASSERT_NE(runWith(work, RUN).status, 0);
+
+    struct Case {
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--data", "xA_R", "--orderings", "200", "--seed", "6"},
+         "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4 with other settings "
+         "(orderings 300, now orderings 200; seed 5, now 6): give its settings to go on with it, or --fresh to "
+         "move its files aside and start over"},
+        {{"--data", "xA_R", "--exhaustive", "--seed", "5", "--reference", "BB.tree"},
+         "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4 with other settings "
+         "(orderings 300, now exhaustive mode; reference AA.tree, now BB.tree): give its settings to go on with "
+         "it, or --fresh to move its files aside and start over"},
+    };
+    for (const Case& c : cases)
+        expectRefusedUntouched(work, c.options, c.message);
+
+    // One character of the data file changed, its size the same.
+    std::string data = readFile(work / "xA_R");
+    const std::size_t site = data.find('\n') + 4;
+    data[site] = data[site] == 'A' ? 'C' : 'A';
+    writeFile(work / "xA_R", data);
+    expectRefusedUntouched(work, RUN,
+                           "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4, but the "
+                           "data file changed since (its contents): give --fresh to move its files aside and start "
+                           "over, or --append to start over and count its trees with this run's");
+}
+
+} // namespace
+} // namespace tessaly::test
