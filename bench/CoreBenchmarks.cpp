@@ -7,7 +7,7 @@
 #include "tests/reference/SearchedTable.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
-#include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/quartet/QuartetTableFill.h"
 
 #include "simulate/JukesCantor.h"
 #include "simulate/ModelTree.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -61,12 +62,22 @@ int allCores()
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// One pool per thread count, made once as a run makes it.
+tessaly::WorkerPool& poolOf(int threads)
+{
+    static std::map<int, std::unique_ptr<tessaly::WorkerPool>> made;
+    auto& pool = made[threads];
+    if (!pool)
+        pool = std::make_unique<tessaly::WorkerPool>(threads);
+    return *pool;
+}
+
 const tessaly::QuartetTable& table(int n, int sites)
 {
     static std::map<std::pair<int, int>, tessaly::QuartetTable> made;
     auto found = made.find({n, sites});
     if (found == made.end())
-        found = made.emplace(std::make_pair(n, sites), tessaly::fillQuartetTable(alignment(n, sites), allCores()).table).first;
+        found = made.emplace(std::make_pair(n, sites), tessaly::fillQuartetTable(alignment(n, sites), poolOf(allCores())).table).first;
     return found->second;
 }
 
@@ -76,8 +87,9 @@ void BM_FillQuartetTable(benchmark::State& state)
     const int n = static_cast<int>(state.range(0));
     const auto& sequence = alignment(n, static_cast<int>(state.range(1)));
     const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
+    tessaly::WorkerPool& pool = poolOf(threads);
     for (auto _ : state)
-        benchmark::DoNotOptimize(tessaly::fillQuartetTable(sequence, threads).tied);
+        benchmark::DoNotOptimize(tessaly::fillQuartetTable(sequence, pool).tied);
     state.SetItemsProcessed(state.iterations() * tessaly::ncr(n, 4));
     state.counters["threads"] = threads;
 }
@@ -100,28 +112,32 @@ BENCHMARK(BM_FillSearchedTable)->Args({12, 1000})->Args({40, 500})->Unit(benchma
 void BM_Puzzling(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const tessaly::QuartetTable& quartets = table(n, 500);
+    // Past 100 taxa fewer sites keep the filling short; a tree's cost does
+    // not depend on them.
+    const tessaly::QuartetTable& quartets = table(n, n <= 100 ? 500 : 60);
     tessaly::PuzzlingSettings settings;
     settings.exhaustive = state.range(1) == 0;
     settings.orderingCount = static_cast<int>(state.range(1));
-    settings.threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
+    const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
+    tessaly::WorkerPool& pool = poolOf(threads);
     std::size_t trees = 0;
     for (auto _ : state) {
         tessaly::GlibcRandom random(1);
         std::ostringstream text;
         std::ostringstream console;
-        tessaly::runPuzzling(quartets, settings, random, text, console, "in a benchmark");
+        tessaly::runPuzzling(quartets, settings, pool, random, text, console, "in a benchmark");
         const std::string written = text.str();
         trees = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(trees));
     state.counters["per_tree"] = benchmark::Counter(static_cast<double>(state.iterations() * trees),
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["threads"] = settings.threads;
+    state.counters["threads"] = threads;
 }
 BENCHMARK(BM_Puzzling)
     ->Args({12, 1000, 1})->Args({40, 1000, 1})->Args({40, 1000, 0})->Args({100, 1000, 1})->Args({100, 1000, 0})
     ->Args({60, 10000, 1})->Args({60, 10000, 0})->Args({9, 0, 1})->Args({9, 0, 0})
+    ->Args({150, 100, 1})->Args({200, 100, 1})->Args({300, 20, 1})->Args({300, 300, 0})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The straightforward puzzling on the searched table. Arguments: taxa, orderings.

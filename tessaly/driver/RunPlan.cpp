@@ -90,7 +90,7 @@ void requireReferenceTaxa(const std::vector<std::string>& referenceTaxa, const R
 // speed of this machine on the first data set's trees, when that is more
 // than a moment. Returns the first data set's table when it was filled for
 // that, so that the run does not fill it again.
-std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, int threads, std::ostream& err)
+std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, WorkerPool& pool, std::ostream& err)
 {
     const int n = static_cast<int>(first.names.size());
     const long double trees = std::stold(exhaustiveTreeCount(n));
@@ -99,7 +99,7 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, int thr
     std::string time;
     std::optional<QuartetTableFill> fill;
     if (n <= 40) {
-        fill = fillQuartetTable(first.sequences, threads);
+        fill = fillQuartetTable(first.sequences, pool);
         stopIfInterrupted("while the speed of exhaustive mode was measured");
         PuzzlingSettings sample;
         sample.orderingCount = 32;
@@ -107,8 +107,9 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, int thr
         std::ostringstream text;
         std::ostringstream console;
         const auto start = std::chrono::steady_clock::now();
-        runPuzzling(fill->table, sample, random, text, console, "while the speed was measured");
+        runPuzzling(fill->table, sample, pool, random, text, console, "while the speed was measured");
         const long double seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
+        const int threads = pool.size();
         time = ", about " + readableTime(seconds / sample.orderingCount * trees / threads) + " on " +
                std::to_string(threads) + " thread" + (threads == 1 ? "" : "s");
     }
@@ -119,7 +120,8 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, int thr
 
 } // namespace
 
-RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options)
+RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options,
+                WorkerPool& pool)
 {
     RunPlan plan;
     plan.askedByOptions = options.hasData();
@@ -140,7 +142,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
 
     // The whole file is read and checked, once, before anything is asked
     // or written.
-    MemoryBudget budget(plan.files.data, settings.memoryBytes, settings.threads);
+    MemoryBudget budget(plan.files.data, settings.memoryBytes, pool.size());
     plan.dataFile = readDataFile(data, plan.files.data, [&budget](const DataSet& set) { budget.admit(set); });
     data.close();
     const DataFile& file = plan.dataFile;
@@ -159,10 +161,9 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     requireReferenceTaxa(prepareWorkingFolder(plan.files, plan.reference), plan.reference, file);
 
     if (!options.hasData() && !file.dataSets.empty()) {
-        plan.firstTable = estimateExhaustive(file.dataSets[0], settings.threads, err);
+        plan.firstTable = estimateExhaustive(file.dataSets[0], pool, err);
         plan.puzzling = askForMode(in, out, static_cast<int>(file.dataSets[0].names.size()));
     }
-    plan.puzzling.threads = settings.threads;
     return plan;
 }
 

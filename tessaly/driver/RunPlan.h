@@ -6,7 +6,8 @@
 #include "tessaly/driver/RunSettings.h"
 #include "tessaly/files/RunFiles.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
-#include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/parallel/Workers.h"
+#include "tessaly/quartet/QuartetTableFill.h"
 
 #include <istream>
 #include <optional>
@@ -21,7 +22,7 @@ struct RunPlan {
     RunFiles files;
     DataFile dataFile;          // read and checked once: what is worked on is what was checked
     ReferenceTree reference;
-    PuzzlingSettings puzzling;  // the mode, the orderings and the run's threads
+    PuzzlingSettings puzzling;  // the mode and the orderings
     unsigned seed = 0;
     bool seedFromClock = false;
     bool askedByOptions = false;
@@ -40,8 +41,9 @@ struct RunPlan {
 // name no data file, from the dialogue on `in`/`out`. Reads and checks the
 // data file, the reference tree and the working folder on the way, so that
 // whatever would stop the run stops it here. Notes and warnings go to
-// `err`. Failures are thrown as UserError.
+// `err`. Failures are thrown as UserError. The pool is the run's threads,
+// made from the settings.
 RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings,
-                const Options& options);
+                const Options& options, WorkerPool& pool);
 
 } // namespace tessaly

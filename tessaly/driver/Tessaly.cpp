@@ -13,6 +13,7 @@
 #include "tessaly/driver/Resume.h"
 #include "tessaly/driver/RunPlan.h"
 #include "tessaly/driver/RunSummary.h"
+#include "tessaly/parallel/Workers.h"
 #include "tessaly/phylip/Consense.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/random/GlibcRandom.h"
@@ -32,7 +33,8 @@ namespace fs = std::filesystem;
 // One data set from its quartet table to its lines in the consensus and
 // support files; `prepared` is its table when that was filled already.
 RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<QuartetTableFill> prepared, RunPlan& plan,
-                             GlibcRandom& random, Progress& progress, std::ostream& out, std::ostream& err)
+                                          WorkerPool& pool, GlibcRandom& random, Progress& progress,
+                                          std::ostream& out, std::ostream& err)
 {
     const int n = static_cast<int>(set.names.size());
     const int dataSets = static_cast<int>(plan.dataFile.dataSets.size());
@@ -41,7 +43,7 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
     out << "Working on tree " << set.number << " for " << plan.files.data << std::endl;
 
     const std::string where = "during data set " + std::to_string(set.number);
-    const QuartetTableFill fill = prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, puzzling.threads);
+    const QuartetTableFill fill = prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool);
     stopIfInterrupted(where.c_str());
     // Ties are settled by the taxa's order in the file, which a study
     // should know of.
@@ -52,7 +54,7 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
                                                   : static_cast<long double>(puzzling.orderingCount);
     progress.startDataSet(set.number, dataSets, trees);
     puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
-    runPuzzling(fill.table, puzzling, random, intree, out, where);
+    runPuzzling(fill.table, puzzling, pool, random, intree, out, where);
     progress.endDataSet();
     intree << "\n";
     intree.close();
@@ -107,7 +109,7 @@ void noteEarlierTrees(const std::string& consensusFile, std::ostream& err)
 // Carries the plan out: every data set, the evaluation and the summary.
 // After each data set a checkpoint records where the run stands, so that a
 // stopped run can go on from there.
-void runPlan(RunPlan& plan, std::istream& in, std::ostream& out, std::ostream& err)
+void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& out, std::ostream& err)
 {
     Checkpoint checkpoint;
     checkpoint.data = stampDataFile(plan.files.data);
@@ -125,7 +127,7 @@ void runPlan(RunPlan& plan, std::istream& in, std::ostream& out, std::ostream& e
     summary.optionsMode = plan.askedByOptions;
     summary.seedFromClock = plan.seedFromClock;
     summary.seed = plan.seed;
-    summary.threads = plan.puzzling.threads;
+    summary.threads = pool.size();
     summary.dataFile = plan.files.data;
     summary.reference = plan.reference.file;
     summary.exhaustive = plan.puzzling.exhaustive;
@@ -163,13 +165,13 @@ void runPlan(RunPlan& plan, std::istream& in, std::ostream& out, std::ostream& e
         if (k == 0)
             prepared = std::move(plan.firstTable);
         try {
-            summary.dataSets.push_back(analyseDataSet(set, std::move(prepared), plan, random, progress, out, err));
+            summary.dataSets.push_back(analyseDataSet(set, std::move(prepared), plan, pool, random, progress, out, err));
         } catch (const std::bad_alloc&) {
             const int n = static_cast<int>(set.names.size());
             throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
                             std::to_string(n) + " taxa of " + std::to_string(set.sequences[0].size()) +
                             " sites, which need about " +
-                            std::to_string(workingBytes(n, set.sequences[0].size(), plan.puzzling.threads) >> 20) +
+                            std::to_string(workingBytes(n, set.sequences[0].size(), pool.size()) >> 20) +
                             " MiB");
         }
         recordCheckpoint();
@@ -189,8 +191,10 @@ void runPlan(RunPlan& plan, std::istream& in, std::ostream& out, std::ostream& e
 void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options)
 {
     const FolderLock lock(".");
-    RunPlan plan = planRun(in, out, err, std::move(settings), options);
-    runPlan(plan, in, out, err);
+    // The run's threads, made once and used by every step.
+    WorkerPool pool(settings.threads);
+    RunPlan plan = planRun(in, out, err, std::move(settings), options, pool);
+    runPlan(plan, pool, in, out, err);
 }
 
 } // namespace tessaly

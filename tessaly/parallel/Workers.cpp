@@ -1,5 +1,6 @@
 #include "tessaly/parallel/Workers.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace tessaly {
@@ -26,6 +27,12 @@ WorkerPool::~WorkerPool()
         thread.join();
 }
 
+int WorkerPool::sharesFor(std::uint64_t units, std::uint64_t unitsPerShare) const
+{
+    const std::uint64_t shares = units / std::max<std::uint64_t>(unitsPerShare, 1);
+    return static_cast<int>(std::clamp<std::uint64_t>(shares, 1, static_cast<std::uint64_t>(size_)));
+}
+
 void WorkerPool::runShare(int share)
 {
     try {
@@ -43,7 +50,7 @@ void WorkerPool::serve(int share)
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
+            wake_.wait(lock, [&] { return stopping_ || (round_ != seen && share < shares_); });
             if (stopping_)
                 return;
             seen = round_;
@@ -55,30 +62,32 @@ void WorkerPool::serve(int share)
     }
 }
 
-void WorkerPool::run(const std::function<void(int)>& work)
+void WorkerPool::run(int shares, const std::function<void(int)>& work)
 {
+    shares = std::clamp(shares, 1, size_);
+    if (shares == 1) {
+        work(0);
+        return;
+    }
+    const int threaded = std::min(shares - 1, static_cast<int>(threads_.size()));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         work_ = &work;
+        shares_ = threaded + 1;
         failure_ = nullptr;
-        pending_ = static_cast<int>(threads_.size());
+        pending_ = threaded;
         ++round_;
     }
     wake_.notify_all();
     runShare(0);
     // The shares whose thread could not be made.
-    for (int share = static_cast<int>(threads_.size()) + 1; share < size_; ++share)
+    for (int share = threaded + 1; share < shares; ++share)
         runShare(share);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return pending_ == 0; });
     work_ = nullptr;
     if (failure_)
         std::rethrow_exception(failure_);
-}
-
-void runWorkers(int count, const std::function<void(int)>& work)
-{
-    WorkerPool(count).run(work);
 }
 
 } // namespace tessaly

@@ -15,8 +15,12 @@ namespace tessaly {
 struct alignas(64) PuzzleScratch {
     std::vector<int> first, end;         // per node: its leaves' positions in text order
     std::vector<int> leafTaxon;          // per leaf position
-    std::vector<std::size_t> triangleAt; // per leaf position: offsets of its taxon's rows
-    std::vector<std::size_t> columnAt;
+    std::vector<std::size_t> triangleAt; // the taxa's row offsets (in tree order per leaf position,
+    std::vector<std::size_t> columnAt;   //   in memory order columns per entry of ascending)
+    std::vector<int> leafOf;             // per taxon of the tree: its leaf position
+    std::vector<int> ascending;          // the tree's taxa, ascending
+    std::vector<int> positionOf;         // per entry of ascending: its leaf position
+    std::vector<std::uint16_t> pairCount;  // leaves x leaves: the count of the pair at positions i < j
     std::vector<std::int64_t> inside;    // per node: the pair counts within its subtree
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
     std::vector<std::int64_t> penalty;   // per node: the penalty of its edge
@@ -27,8 +31,9 @@ struct alignas(64) PuzzleScratch {
 // triples {a, b, c} of the tree's taxa whose quartet with the new taxon x
 // pairs x with a while the edge lies on the path between b and c: inserting
 // x there would contradict that quartet. All edges at once: for every pair
-// {b, c} the count of such a is one popcount, and an edge's penalty is the
-// sum over the pairs it separates, gathered in one post-order pass.
+// {b, c} the count of such a is one popcount, taken in the order in which
+// the table holds the rows, and an edge's penalty is the sum over the pairs
+// it separates, gathered in one post-order pass.
 void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& scratch);
 
 // Inserts taxon x into the tree on an edge of least penalty: among those

@@ -30,6 +30,9 @@ void randomize(int* order, int n, GlibcRandom& random)
 
 namespace {
 
+// Table rows (times 6) that make a share worth a thread: some 0.1 ms.
+constexpr std::uint64_t TREE_ROWS_PER_SHARE = 1 << 20;
+
 // One tree to build: its first four taxa are the start quartet, the rest are
 // inserted in order, each with its own draw for the choice among the
 // least-penalised edges.
@@ -50,14 +53,14 @@ void buildTree(TreeJob& job, const QuartetTable& table, PuzzleScratch& scratch)
     job.text += ";\n";
 }
 
-// Builds the trees in batches on `threads` threads, each with its own
+// Builds the trees in batches on the pool's threads, each with its own
 // scratch, and writes them in batch order.
 class TreeWriter {
 public:
-    TreeWriter(const QuartetTable& table, const PuzzlingSettings& settings, GlibcRandom& random,
+    TreeWriter(const QuartetTable& table, const PuzzlingSettings& settings, WorkerPool& pool, GlibcRandom& random,
                std::ostream& trees, std::ostream& console, const std::string& where)
         : table_(table), settings_(settings), random_(random), trees_(trees), console_(console), where_(where),
-          pool_(settings.threads), scratch_(static_cast<std::size_t>(pool_.size()))
+          pool_(pool), scratch_(static_cast<std::size_t>(pool.size()))
     {
         batchSize_ = treesPerBatch(table.taxa(), pool_.size());
     }
@@ -94,8 +97,11 @@ public:
 private:
     void build()
     {
-        const std::size_t workers = static_cast<std::size_t>(pool_.size());
-        pool_.run([this, workers](int worker) {
+        // A tree reads about n^3 / 6 table rows.
+        const std::uint64_t taxa = static_cast<std::uint64_t>(table_.taxa());
+        const int shares = pool_.sharesFor(used_ * taxa * taxa * taxa, TREE_ROWS_PER_SHARE);
+        const std::size_t workers = static_cast<std::size_t>(shares);
+        pool_.run(shares, [this, workers](int worker) {
             for (std::size_t j = static_cast<std::size_t>(worker); j < used_; j += workers)
                 buildTree(batch_[j], table_, scratch_[static_cast<std::size_t>(worker)]);
         });
@@ -107,7 +113,7 @@ private:
     std::ostream& trees_;
     std::ostream& console_;
     const std::string& where_;
-    WorkerPool pool_;
+    WorkerPool& pool_;
     std::vector<PuzzleScratch> scratch_;
     std::size_t batchSize_;
     std::vector<TreeJob> batch_;  // kept between batches, so that their storage is reused
@@ -117,11 +123,11 @@ private:
 
 } // namespace
 
-void runPuzzling(const QuartetTable& table, const PuzzlingSettings& settings, GlibcRandom& random,
-                 std::ostream& trees, std::ostream& console, const std::string& where)
+void runPuzzling(const QuartetTable& table, const PuzzlingSettings& settings, WorkerPool& pool,
+                 GlibcRandom& random, std::ostream& trees, std::ostream& console, const std::string& where)
 {
     const int n = table.taxa();
-    TreeWriter writer(table, settings, random, trees, console, where);
+    TreeWriter writer(table, settings, pool, random, trees, console, where);
     std::vector<int> seqOrder(static_cast<std::size_t>(n));
     if (settings.exhaustive) {
         // Every start quartet in colexicographic order, its taxa ascending,

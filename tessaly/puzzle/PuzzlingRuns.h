@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessaly/parallel/Workers.h"
 #include "tessaly/quartet/QuartetTable.h"
 #include "tessaly/random/GlibcRandom.h"
 
@@ -13,7 +14,6 @@ namespace tessaly {
 struct PuzzlingSettings {
     bool exhaustive = false;   // every start quartet with every order of the rest
     int orderingCount = 0;     // random mode: orders per data set
-    int threads = 1;
     std::function<void(std::uint64_t)> progress;  // told the trees written, after each batch
 };
 
@@ -26,13 +26,13 @@ std::size_t treesPerBatch(int n, int threads);
 // (n to n + 99), then two draws, each taken modulo n, per exchange.
 void randomize(int* order, int n, GlibcRandom& random);
 
-// Builds every tree of one data set and writes each as one line, its text
-// followed by ";", to `trees`. Exhaustive mode writes the tree count to
+// Builds every tree of one data set on the pool's threads and writes each
+// as one line, its text followed by ";", to `trees`. Exhaustive mode writes the tree count to
 // `console` after every 1000 trees. The draws are taken in the order of a
 // one-tree-at-a-time run (an order's shuffle, then one draw per insertion),
 // so the file and the generator's state afterwards are the same for every
 // thread count. `where` names the data set in an interruption message.
-void runPuzzling(const QuartetTable& table, const PuzzlingSettings& settings, GlibcRandom& random,
-                 std::ostream& trees, std::ostream& console, const std::string& where);
+void runPuzzling(const QuartetTable& table, const PuzzlingSettings& settings, WorkerPool& pool,
+                 GlibcRandom& random, std::ostream& trees, std::ostream& console, const std::string& where);
 
 } // namespace tessaly

@@ -1,8 +1,8 @@
 #include "tessaly/quartet/ColumnMasks.h"
 
-#include "tessaly/parallel/Workers.h"
 #include "tessaly/quartet/SitePatterns.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tessaly {
@@ -32,7 +32,7 @@ std::uint64_t wordWhereEqual(const std::string& s, const std::string& t, std::si
 
 } // namespace
 
-ColumnMasks::ColumnMasks(const std::vector<std::string>& sequence, int threads)
+ColumnMasks::ColumnMasks(const std::vector<std::string>& sequence, WorkerPool& pool)
 {
     const std::size_t n = sequence.size();
     const std::size_t sites = n == 0 ? 0 : sequence[0].size();
@@ -43,8 +43,10 @@ ColumnMasks::ColumnMasks(const std::vector<std::string>& sequence, int threads)
         for (std::size_t w = 0; w < words_; ++w)
             present_[i * words_ + w] = wordWhere(sequence[i], 64 * w, std::min(sites, 64 * w + 64), '-');
 
-    const int workers = static_cast<int>(std::max<std::size_t>(1, std::min<std::size_t>(threads, n)));
-    runWorkers(workers, [&](int worker) {
+    // Columns compared per share.
+    constexpr std::uint64_t SHARE = 1 << 22;
+    const int workers = pool.sharesFor(n * (n - 1) / 2 * sites, SHARE);
+    pool.run(workers, [&](int worker) {
         for (std::size_t j = static_cast<std::size_t>(worker); j < n; j += static_cast<std::size_t>(workers))
             for (std::size_t i = 0; i < j; ++i)
                 for (std::size_t w = 0; w < words_; ++w)

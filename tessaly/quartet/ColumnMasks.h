@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessaly/parallel/Workers.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,8 +17,11 @@ namespace tessaly {
 class ColumnMasks {
 public:
     // The sequences must all have the same length. The masks are built on
-    // `threads` threads.
-    ColumnMasks(const std::vector<std::string>& sequence, int threads);
+    // the pool's threads (few masks on one).
+    ColumnMasks(const std::vector<std::string>& sequence, WorkerPool& pool);
+
+    // 64-bit words a mask takes.
+    std::size_t words() const { return words_; }
 
     // Counts, per class, the gap-free columns of taxa a, b, c, d (in that
     // order) into counts[0 .. 14] and returns the number of such columns.

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace tessaly {
@@ -29,11 +28,13 @@ public:
     // order: best = (smallest taxon, its partner, the other two ascending).
     void bestOf(int a, int b, int c, int d, int* best) const;
 
-    // Records the topology of the quartet s0 < s1 < s2 < s3: 0 for
-    // s0 s1 | s2 s3, 1 for s0 s2 | s1 s3, 2 for s0 s3 | s1 s2. Only the bits
-    // of taxon `x` are written, so that the taxa can be shared out among
-    // threads.
-    void record(const int* s, int topology, int x);
+    // Records the topology of the quartet s0 < s1 < s2 < s3 in the rows of
+    // its four taxa: 0 for s0 s1 | s2 s3, 1 for s0 s2 | s1 s3, 2 for
+    // s0 s3 | s1 s2. Threads may record at the same time quartets that
+    // differ in the block of RECORD_BLOCK taxa holding s3 or in the one
+    // holding s2: no two such quartets write the same byte.
+    static constexpr int RECORD_BLOCK = 8;
+    void record(const int* s, int topology);
 
     // Bytes a row takes, and the row of x and the pair b < c. A word read
     // from a row may reach up to 7 bytes past it: the table is padded so
@@ -43,6 +44,17 @@ public:
     {
         return &bits_[rowIndex(x, b, c) * rowBytes_];
     }
+
+    // The rows of x. The row of x and the pair b < c lies triangleOffset(c)
+    // plus columnOffset(b) bytes past rowsOf(x): by c, then by b, ascending,
+    // so reading pairs in that order reads the table forwards.
+    const unsigned char* rowsOf(int x) const { return &bits_[static_cast<std::size_t>(x) * pairs_ * rowBytes_]; }
+    std::size_t triangleOffset(int c) const
+    {
+        return static_cast<std::size_t>(c) * (static_cast<std::size_t>(c) - 1) / 2 * rowBytes_;
+    }
+    std::size_t columnOffset(int b) const { return static_cast<std::size_t>(b) * rowBytes_; }
+    const unsigned char* rowsBelow(int x, int c) const { return rowsOf(x) + triangleOffset(c); }
 
 private:
     std::size_t rowIndex(int x, int b, int c) const
@@ -57,18 +69,5 @@ private:
     std::size_t pairs_ = 0;  // rows per taxon: C(n, 2)
     std::vector<unsigned char> bits_;
 };
-
-// A data set's filled table, and the number of quartets whose best score
-// was tied with another topology's or that had no gap-free column.
-struct QuartetTableFill {
-    QuartetTable table;
-    std::uint64_t tied = 0;
-};
-
-// Scores every quartet of the sequences (all of one length) once and fills
-// their table, on `threads` threads; the table is the same for every thread
-// count. When SIGINT or SIGTERM arrives the filling stops early and the
-// table is not to be used.
-QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, int threads);
 
 } // namespace tessaly

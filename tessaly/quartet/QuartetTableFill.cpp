@@ -1,9 +1,8 @@
-// Filling the quartet table: every quartet is scored once, into two bits
-// per quartet in colexicographic order, and the rows are then written from
-// those bits, each taxon's rows by one thread.
-#include "tessaly/quartet/QuartetTable.h"
+// Filling the quartet table: every quartet is scored once and recorded at
+// once in the rows of its four taxa. The quartets are shared out among
+// threads in tasks that no two write the same byte of (QuartetTable::record).
+#include "tessaly/quartet/QuartetTableFill.h"
 
-#include "tessaly/parallel/Workers.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/SitePatterns.h"
@@ -18,101 +17,100 @@ namespace tessaly {
 
 namespace {
 
-// Quartets scored per claim of a thread; a multiple of 4, so that no two
-// threads write the same byte of the codes.
-constexpr std::int64_t CHUNK = 4096;
+constexpr int BLOCK = QuartetTable::RECORD_BLOCK;
 
-// binomial[k][v] = C(v, k) for k = 1 .. 4: the colexicographic rank of the
-// quartet s0 < s1 < s2 < s3 is C(s0, 1) + C(s1, 2) + C(s2, 3) + C(s3, 4).
-struct Ranks {
-    std::vector<std::int64_t> binomial[5];
+// Quartets scored together.
+constexpr int BATCH = 64;
 
-    explicit Ranks(int n)
-    {
-        for (int k = 1; k <= 4; ++k)
-            for (int v = 0; v <= n; ++v)
-                binomial[k].push_back(ncr(v, k));
-    }
+// Quartet-words (quartets times the words of a mask) that make a share
+// worth a thread: about a millisecond of work.
+constexpr std::uint64_t SHARE = 1 << 15;
 
-    std::int64_t rank(const int* s) const
-    {
-        return binomial[1][s[0]] + binomial[2][s[1]] + binomial[3][s[2]] + binomial[4][s[3]];
-    }
-
-    // The quartet of a rank: its largest taxon first.
-    void unrank(std::int64_t rank, int* s) const
-    {
-        for (int k = 4; k >= 1; --k) {
-            int v = k - 1;
-            while (binomial[k][static_cast<std::size_t>(v + 1)] <= rank)
-                ++v;
-            s[k - 1] = v;
-            rank -= binomial[k][static_cast<std::size_t>(v)];
-        }
-    }
+// The quartets s0 < s1 < s2 < s3 whose s3 lies in block `high` and whose s2
+// lies in block `third`.
+struct Task {
+    int high;
+    int third;
+    std::int64_t quartets;
 };
 
-int codeAt(const std::vector<unsigned char>& codes, std::int64_t rank)
+std::vector<Task> tasksOf(int n)
 {
-    return (codes[static_cast<std::size_t>(rank / 4)] >> (2 * (rank % 4))) & 3;
+    std::vector<Task> tasks;
+    const int blocks = (n + BLOCK - 1) / BLOCK;
+    for (int high = 0; high < blocks; ++high) {
+        for (int third = 0; third <= high; ++third) {
+            Task task{high, third, 0};
+            for (int s3 = high * BLOCK; s3 < std::min(n, high * BLOCK + BLOCK); ++s3)
+                for (int s2 = third * BLOCK; s2 < std::min(s3, third * BLOCK + BLOCK); ++s2)
+                    task.quartets += ncr(s2, 2);
+            if (task.quartets > 0)
+                tasks.push_back(task);
+        }
+    }
+    // The largest first, so that the last to be claimed are short.
+    std::stable_sort(tasks.begin(), tasks.end(),
+                     [](const Task& a, const Task& b) { return a.quartets > b.quartets; });
+    return tasks;
+}
+
+// Scores and records the quartets of one task, BATCH at a time; returns
+// how many of them were tied.
+std::uint64_t fillTask(const Task& task, int n, const ColumnMasks& masks, QuartetTable& table)
+{
+    int quartet[BATCH][4];
+    std::int64_t counts[BATCH * NUM_CLASSES] = {};
+    std::int64_t counted[BATCH] = {};
+    TopologyChoice choice[BATCH];
+    int held = 0;
+    std::uint64_t tied = 0;
+    auto flush = [&] {
+        chooseTopologies(counts, counted, held, choice);
+        for (int q = 0; q < held; ++q) {
+            table.record(quartet[q], choice[q].topology);
+            tied += choice[q].tied ? 1 : 0;
+        }
+        held = 0;
+    };
+    for (int s3 = task.high * BLOCK; s3 < std::min(n, task.high * BLOCK + BLOCK); ++s3) {
+        for (int s2 = task.third * BLOCK; s2 < std::min(s3, task.third * BLOCK + BLOCK); ++s2) {
+            for (int s1 = 1; s1 < s2 && pendingSignal() == 0; ++s1) {
+                for (int s0 = 0; s0 < s1; ++s0) {
+                    int* s = quartet[held];
+                    s[0] = s0;
+                    s[1] = s1;
+                    s[2] = s2;
+                    s[3] = s3;
+                    counted[held] = masks.countClasses(s0, s1, s2, s3, &counts[held * NUM_CLASSES]);
+                    if (++held == BATCH)
+                        flush();
+                }
+            }
+        }
+    }
+    flush();
+    return tied;
 }
 
 } // namespace
 
-QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, int threads)
+QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, WorkerPool& pool)
 {
     const int n = static_cast<int>(sequence.size());
-    const std::int64_t quartets = ncr(n, 4);
-    const Ranks ranks(n);
+    const ColumnMasks masks(sequence, pool);
     QuartetTableFill fill;
-    std::vector<unsigned char> codes(static_cast<std::size_t>((quartets + 3) / 4), 0);
-    {
-        const ColumnMasks masks(sequence, threads);
-        std::atomic<std::int64_t> nextChunk{0};
-        std::atomic<std::uint64_t> tied{0};
-        const int workers = static_cast<int>(std::max<std::int64_t>(1, std::min<std::int64_t>(threads, quartets / CHUNK + 1)));
-        runWorkers(workers, [&](int) {
-            std::uint64_t ownTies = 0;
-            for (;;) {
-                const std::int64_t first = CHUNK * nextChunk++;
-                if (first >= quartets || pendingSignal() != 0)
-                    break;
-                const std::int64_t last = std::min(quartets, first + CHUNK);
-                int s[4];
-                ranks.unrank(first, s);
-                for (std::int64_t rank = first; rank < last; ++rank, nextQuartet(s)) {
-                    std::int64_t counts[NUM_CLASSES];
-                    const std::int64_t counted = masks.countClasses(s[0], s[1], s[2], s[3], counts);
-                    const TopologyChoice choice = chooseTopology(counts, counted);
-                    codes[static_cast<std::size_t>(rank / 4)] |=
-                        static_cast<unsigned char>(choice.topology << (2 * (rank % 4)));
-                    ownTies += choice.tied ? 1 : 0;
-                }
-            }
-            tied += ownTies;
-        });
-        fill.tied = tied;
-    }
-    if (pendingSignal() != 0)
-        return fill;
-
     fill.table = QuartetTable(n);
-    const int workers = std::max(1, std::min(threads, n));
-    runWorkers(workers, [&](int worker) {
-        for (int x = worker; x < n && pendingSignal() == 0; x += workers) {
-            for (int c = 1; c < n; ++c) {
-                for (int b = 0; b < c; ++b) {
-                    for (int a = 0; a < b; ++a) {
-                        if (a == x || b == x || c == x)
-                            continue;
-                        int s[4] = {a, b, c, x};
-                        std::sort(s, s + 4);
-                        fill.table.record(s, codeAt(codes, ranks.rank(s)), x);
-                    }
-                }
-            }
-        }
+    const std::vector<Task> tasks = tasksOf(n);
+    std::atomic<std::size_t> nextTask{0};
+    std::atomic<std::uint64_t> tied{0};
+    const int shares = pool.sharesFor(static_cast<std::uint64_t>(ncr(n, 4)) * std::max<std::size_t>(masks.words(), 1), SHARE);
+    pool.run(shares, [&](int) {
+        std::uint64_t ownTies = 0;
+        for (std::size_t k = nextTask++; k < tasks.size() && pendingSignal() == 0; k = nextTask++)
+            ownTies += fillTask(tasks[k], n, masks, fill.table);
+        tied += ownTies;
     });
+    fill.tied = tied;
     return fill;
 }
 

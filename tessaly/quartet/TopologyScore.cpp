@@ -3,6 +3,7 @@
 #include "tessaly/quartet/Invariants.h"
 #include "tessaly/quartet/SitePatterns.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessaly {
@@ -47,45 +48,45 @@ TopologyChoice chooseInLongDouble(const std::int64_t* counts, std::int64_t count
     return choice;
 }
 
-// Four doubles worked on together, one lane per taxon order (the fourth is
-// idle): the three scores of a quartet in one evaluation of the formula,
-// each lane computing exactly what a double alone would.
+// Eight doubles worked on together, one lane per quartet: the scores of
+// eight quartets in one evaluation of the formula, each lane computing
+// exactly what a double alone would.
+constexpr int LANES = 8;
+typedef double DoubleLanes __attribute__((vector_size(LANES * sizeof(double))));
+typedef std::int64_t BitLanes __attribute__((vector_size(LANES * sizeof(double))));
+
 struct Lanes {
-    double lane[4];
+    DoubleLanes v;
 
     Lanes() = default;
-    explicit Lanes(double value) : lane{value, value, value, value} {}
+    explicit Lanes(double value) : v(DoubleLanes{} + value) {}
 };
 
 inline Lanes operator+(const Lanes& a, const Lanes& b)
 {
     Lanes r;
-    for (int k = 0; k < 4; ++k)
-        r.lane[k] = a.lane[k] + b.lane[k];
+    r.v = a.v + b.v;
     return r;
 }
 
 inline Lanes operator-(const Lanes& a, const Lanes& b)
 {
     Lanes r;
-    for (int k = 0; k < 4; ++k)
-        r.lane[k] = a.lane[k] - b.lane[k];
+    r.v = a.v - b.v;
     return r;
 }
 
 inline Lanes operator*(const Lanes& a, const Lanes& b)
 {
     Lanes r;
-    for (int k = 0; k < 4; ++k)
-        r.lane[k] = a.lane[k] * b.lane[k];
+    r.v = a.v * b.v;
     return r;
 }
 
 inline Lanes operator/(const Lanes& a, const Lanes& b)
 {
     Lanes r;
-    for (int k = 0; k < 4; ++k)
-        r.lane[k] = a.lane[k] / b.lane[k];
+    r.v = a.v / b.v;
     return r;
 }
 
@@ -94,30 +95,31 @@ inline Lanes& operator+=(Lanes& a, const Lanes& b)
     return a = a + b;
 }
 
+// The sign bit cleared, as std::fabs does.
 inline Lanes fabs(const Lanes& a)
 {
     Lanes r;
-    for (int k = 0; k < 4; ++k)
-        r.lane[k] = std::fabs(a.lane[k]);
+    r.v = reinterpret_cast<DoubleLanes>(reinterpret_cast<BitLanes>(a.v) & INT64_MAX);
     return r;
 }
 
-// The three scores in double precision, one lane each.
-__attribute__((target_clones("avx2", "default")))
-void scoreThreeInDouble(const std::int64_t* counts, std::int64_t counted, double* score)
+// The scores of taxon order `topology` of up to LANES quartets, from their
+// class frequencies in the order a, b, c, d (frequency[q][k]); lanes past
+// `count` score frequencies of 0. Flattened, so that the formula is
+// compiled for the vector unit of each clone.
+__attribute__((flatten, target_clones("avx512f", "avx2", "default")))
+void scoreLanes(const double (*frequency)[NUM_CLASSES], int count, int topology, double* score)
 {
     Lanes p[NUM_CLASSES];
-    for (int t = 0; t < 3; ++t) {
-        double inOrder[NUM_CLASSES];
-        frequenciesInOrder(counts, counted, t, inOrder);
-        for (int k = 0; k < NUM_CLASSES; ++k)
-            p[k].lane[t] = inOrder[k];
+    for (int k = 0; k < NUM_CLASSES; ++k) {
+        Lanes& value = p[classInOrder(topology, k) - 1];
+        value = Lanes(0);
+        for (int q = 0; q < count; ++q)
+            value.v[q] = frequency[q][k];
     }
-    for (Lanes& value : p)
-        value.lane[3] = 0;
     const Lanes scores = scoreAs(p);
-    for (int t = 0; t < 3; ++t)
-        score[t] = scores.lane[t];
+    for (int q = 0; q < count; ++q)
+        score[q] = scores.v[q];
 }
 
 // The frequencies lie in [0, 1] and add up to 1, so every transformed value
@@ -128,19 +130,13 @@ void scoreThreeInDouble(const std::int64_t* counts, std::int64_t counted, double
 // (ties among them) are decided in long double.
 constexpr double FILTER_MARGIN = 1e-9;
 
-} // namespace
-
-long double computeScore(const long double* p)
-{
-    return scoreAs(p);
-}
-
-TopologyChoice chooseTopology(const std::int64_t* counts, std::int64_t counted)
+// The choice from the three scores in double, where they are far enough
+// apart; in long double otherwise.
+TopologyChoice chooseFromDouble(const std::int64_t* counts, std::int64_t counted, double s0, double s1, double s2)
 {
     if (counted == 0)
         return TopologyChoice{0, true};
-    double score[3];
-    scoreThreeInDouble(counts, counted, score);
+    const double score[3] = {s0, s1, s2};
     int best = 0;
     for (int t = 1; t < 3; ++t) {
         if (score[t] < score[best])
@@ -151,6 +147,40 @@ TopologyChoice chooseTopology(const std::int64_t* counts, std::int64_t counted)
             return chooseInLongDouble(counts, counted);
     }
     return TopologyChoice{best, false};
+}
+
+} // namespace
+
+long double computeScore(const long double* p)
+{
+    return scoreAs(p);
+}
+
+TopologyChoice chooseTopology(const std::int64_t* counts, std::int64_t counted)
+{
+    TopologyChoice choice;
+    chooseTopologies(counts, &counted, 1, &choice);
+    return choice;
+}
+
+void chooseTopologies(const std::int64_t* counts, const std::int64_t* counted, int count, TopologyChoice* choice)
+{
+    for (int first = 0; first < count; first += LANES) {
+        const int lanes = std::min(LANES, count - first);
+        double frequency[LANES][NUM_CLASSES] = {};
+        for (int q = 0; q < lanes; ++q) {
+            // A quartet without a counted column keeps frequencies of 0.
+            const std::int64_t columns = counted[first + q];
+            for (int k = 0; columns > 0 && k < NUM_CLASSES; ++k)
+                frequency[q][k] = static_cast<double>(counts[(first + q) * NUM_CLASSES + k]) / static_cast<double>(columns);
+        }
+        double score[3][LANES];
+        for (int t = 0; t < 3; ++t)
+            scoreLanes(frequency, lanes, t, score[t]);
+        for (int q = 0; q < lanes; ++q)
+            choice[first + q] = chooseFromDouble(&counts[(first + q) * NUM_CLASSES], counted[first + q],
+                                                 score[0][q], score[1][q], score[2][q]);
+    }
 }
 
 } // namespace tessaly

@@ -22,4 +22,9 @@ struct TopologyChoice {
 // never wins, so a quartet without a counted column keeps ab|cd.
 TopologyChoice chooseTopology(const std::int64_t* counts, std::int64_t counted);
 
+// The choices of `count` quartets at once, each as chooseTopology makes it:
+// quartet q's counts at counts[q * NUM_CLASSES], its columns at counted[q].
+// Quartets scored together share the vector unit.
+void chooseTopologies(const std::int64_t* counts, const std::int64_t* counted, int count, TopologyChoice* choice);
+
 } // namespace tessaly

@@ -120,8 +120,7 @@ TEST(PuzzleStep, OnTheQuartetsOfAKnownTreeEveryInsertionLandsWhereTheTreeSays)
                                 continue;
                             break;
                         }
-                        for (int x : s)
-                            table.record(s, topology, x);
+                        table.record(s, topology);
                     }
 
         // Any order and any draws rebuild it: one edge contradicts no quartet.
@@ -153,13 +152,10 @@ TEST(PuzzleStep, PenaltyOfAnEdgeCountsTheQuartetsItContradicts)
     const int q1[4] = {0, 1, 2, 4};
     const int q2[4] = {1, 2, 3, 4};
     const int others[2][4] = {{0, 1, 3, 4}, {0, 2, 3, 4}};
-    for (int x : q1)
-        table.record(q1, 2, x);  // 0 4 | 1 2
-    for (int x : q2)
-        table.record(q2, 2, x);  // 1 4 | 2 3
+    table.record(q1, 2);  // 0 4 | 1 2
+    table.record(q2, 2);  // 1 4 | 2 3
     for (const auto& q : others)
-        for (int x : q)
-            table.record(q, 0, x);  // 0 1 | 3 4 and 0 2 | 3 4
+        table.record(q, 0);  // 0 1 | 3 4 and 0 2 | 3 4
     PuzzleScratch scratch;
     const PuzzleTree tree(START);
     edgePenalties(tree, 4, table, scratch);

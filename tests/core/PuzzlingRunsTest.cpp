@@ -2,7 +2,7 @@
 #include "tests/reference/ReferencePuzzling.h"
 #include "tests/reference/SearchedTable.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
-#include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/quartet/QuartetTableFill.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ std::string runs(const QuartetTable& table, bool exhaustive, int orderingCount, 
     PuzzlingSettings settings;
     settings.exhaustive = exhaustive;
     settings.orderingCount = orderingCount;
-    settings.threads = threads;
+    WorkerPool pool(threads);
     std::ostringstream trees;
     std::ostringstream progress;
-    runPuzzling(table, settings, random, trees, progress, "in a test");
+    runPuzzling(table, settings, pool, random, trees, progress, "in a test");
     if (console)
         *console = progress.str();
     return trees.str();
@@ -50,7 +50,8 @@ TEST(PuzzlingRuns, WriteTheTreesOfTheStraightforwardPuzzlingByteForByte)
     for (const Case& c : cases) {
         const auto sequence = test::randomAlignment(c.n, c.sites, static_cast<unsigned>(7 * c.n), c.alphabet, c.sameness);
         const reference::SearchedTable searched = reference::fillSearchedTable(sequence);
-        const QuartetTable table = fillQuartetTable(sequence, 2).table;
+        WorkerPool pool(2);
+        const QuartetTable table = fillQuartetTable(sequence, pool).table;
         GlibcRandom referenceRandom(static_cast<unsigned>(c.n));
         const std::string expected =
             reference::puzzlingRuns(searched, c.n, c.exhaustive, c.orderings, referenceRandom);
@@ -67,7 +68,10 @@ TEST(PuzzlingRuns, WriteTheTreesOfTheStraightforwardPuzzlingByteForByte)
 
 TEST(PuzzlingRuns, TreeCountsOfBothModes)
 {
-    auto tableOf = [](int n) { return fillQuartetTable(test::randomAlignment(n, 30, static_cast<unsigned>(n)), 1).table; };
+    WorkerPool pool(1);
+    auto tableOf = [&pool](int n) {
+        return fillQuartetTable(test::randomAlignment(n, 30, static_cast<unsigned>(n)), pool).table;
+    };
     GlibcRandom random(3);
     const QuartetTable four = tableOf(4);
     // Four taxa: the start tree alone, and in random mode the same line
@@ -83,6 +87,21 @@ TEST(PuzzlingRuns, TreeCountsOfBothModes)
     EXPECT_EQ(std::count(eight.begin(), eight.end(), '\n'), 1680);
     EXPECT_EQ(console, "1000\n");
     EXPECT_EQ(runs(tableOf(6), false, 0, 2, random), "");
+}
+
+TEST(PuzzlingRuns, WriteTheSameTreesOnEveryThreadCount)
+{
+    // Enough trees of enough taxa that the work is shared out.
+    const int n = 37;
+    WorkerPool pool(4);
+    const QuartetTable table = fillQuartetTable(test::randomAlignment(n, 50, 11, "ACGT-", 0.4), pool).table;
+    GlibcRandom oneRandom(5);
+    const std::string one = runs(table, false, 700, 1, oneRandom);
+    for (int threads : {2, 5, 15}) {
+        GlibcRandom random(5);
+        ASSERT_EQ(runs(table, false, 700, threads, random), one) << threads << " threads";
+        EXPECT_TRUE(random == oneRandom) << threads << " threads";
+    }
 }
 
 TEST(Randomize, MakesBetweenNAndNPlus99ExchangesOfAPermutation)

@@ -2,7 +2,7 @@
 #include "tests/reference/SearchedTable.h"
 #include "tests/reference/ThreePassScoring.h"
 #include "tessaly/quartet/Counting.h"
-#include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/quartet/QuartetTableFill.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,8 @@ std::vector<int> answer(const QuartetTable& table, int a, int b, int c, int d)
 TEST(QuartetTable, LookupIgnoresTheOrderOfTheTaxa)
 {
     // The last column joins taxon 0 with taxon 2: ac|bd.
-    const QuartetTableFill fill = fillQuartetTable({"AAAA", "AAAC", "AAAA", "AAAC"}, 1);
+    WorkerPool pool(1);
+    const QuartetTableFill fill = fillQuartetTable({"AAAA", "AAAC", "AAAA", "AAAC"}, pool);
     std::vector<int> taxa{0, 1, 2, 3};
     do {
         EXPECT_EQ(answer(fill.table, taxa[0], taxa[1], taxa[2], taxa[3]), (std::vector<int>{0, 2, 1, 3}));
@@ -44,7 +45,8 @@ TEST(QuartetTable, HoldsWhatTheSearchedTableHoldsForEveryQuartet)
     for (const Case& c : cases) {
         const auto sequence = test::randomAlignment(c.n, c.sites, static_cast<unsigned>(c.n), c.alphabet, c.sameness);
         const reference::SearchedTable searched = reference::fillSearchedTable(sequence);
-        const QuartetTableFill fill = fillQuartetTable(sequence, 3);
+        WorkerPool pool(3);
+        const QuartetTableFill fill = fillQuartetTable(sequence, pool);
         for (int row = 0; row < searched.count; ++row) {
             const int* q = &searched.combinations[4 * static_cast<std::size_t>(row)];
             int expected[4];
@@ -60,7 +62,8 @@ TEST(QuartetTable, RowsOfSeveralWordsHoldEachQuartetOnce)
     // 70 taxa: rows of 9 bytes, read as two words.
     const int n = 70;
     const auto sequence = test::randomAlignment(n, 12, 5, "ACGT-", 0.5);
-    const QuartetTableFill fill = fillQuartetTable(sequence, 4);
+    WorkerPool pool(4);
+    const QuartetTableFill fill = fillQuartetTable(sequence, pool);
     std::mt19937 generator(3);
     for (int trial = 0; trial < 3000; ++trial) {
         int s[4];
@@ -95,18 +98,23 @@ TEST(QuartetTable, RowsOfSeveralWordsHoldEachQuartetOnce)
 
 TEST(QuartetTable, IsTheSameForEveryThreadCountAndCountsTies)
 {
-    const auto sequence = test::randomAlignment(16, 60, 5, "ACG-", 0.7);
-    const QuartetTableFill one = fillQuartetTable(sequence, 1);
-    const QuartetTableFill many = fillQuartetTable(sequence, 7);
-    for (int x = 0; x < 16; ++x)
-        for (int c = 1; c < 16; ++c)
+    // Enough quartets that the work is shared out.
+    const int n = 40;
+    const auto sequence = test::randomAlignment(n, 100, 5, "ACG-", 0.7);
+    WorkerPool onePool(1);
+    WorkerPool manyPool(7);
+    const QuartetTableFill one = fillQuartetTable(sequence, onePool);
+    const QuartetTableFill many = fillQuartetTable(sequence, manyPool);
+    for (int x = 0; x < n; ++x)
+        for (int c = 1; c < n; ++c)
             for (int b = 0; b < c; ++b)
                 ASSERT_TRUE(std::equal(one.table.row(x, b, c), one.table.row(x, b, c) + one.table.rowBytes(),
                                        many.table.row(x, b, c)));
     EXPECT_EQ(one.tied, many.tied);
 
     // Equal sequences tie every quartet.
-    EXPECT_EQ(fillQuartetTable(std::vector<std::string>(7, "ACGTA"), 2).tied, static_cast<std::uint64_t>(ncr(7, 4)));
+    EXPECT_EQ(fillQuartetTable(std::vector<std::string>(7, "ACGTA"), manyPool).tied,
+              static_cast<std::uint64_t>(ncr(7, 4)));
 }
 
 } // namespace

@@ -31,7 +31,8 @@ TEST(FindClass, EveryPatternHasItsClass)
 std::vector<std::int64_t> counted(const std::vector<std::string>& sequence, const std::vector<int>& order,
                                   std::int64_t& columns)
 {
-    const ColumnMasks masks(sequence, 2);
+    WorkerPool pool(2);
+    const ColumnMasks masks(sequence, pool);
     std::vector<std::int64_t> counts(NUM_CLASSES);
     columns = masks.countClasses(order[0], order[1], order[2], order[3], counts.data());
     return counts;
@@ -62,7 +63,8 @@ TEST(ColumnMasks, CountEveryColumnAsFindClassClassifiesIt)
     // Lengths around the 64-column words, odd states and gaps.
     for (int sites : {1, 63, 64, 65, 130, 200}) {
         const auto sequence = test::randomAlignment(6, sites, static_cast<unsigned>(sites), "ACGTacN?-", 0.4);
-        const ColumnMasks masks(sequence, 3);
+        WorkerPool pool(3);
+    const ColumnMasks masks(sequence, pool);
         for (const std::vector<int>& order : {std::vector<int>{0, 1, 2, 3}, {5, 3, 1, 0}, {2, 4, 0, 5}}) {
             std::vector<std::int64_t> expected(NUM_CLASSES, 0);
             std::int64_t columns = 0;

@@ -57,7 +57,8 @@ TEST(ComputeScore, JukesCantorFrequenciesScoreZeroOnlyForTheirOwnTopology)
 
 TopologyChoice choiceFor(const std::vector<std::string>& sequence)
 {
-    const ColumnMasks masks(sequence, 1);
+    WorkerPool pool(1);
+    const ColumnMasks masks(sequence, pool);
     std::int64_t counts[NUM_CLASSES];
     const std::int64_t counted = masks.countClasses(0, 1, 2, 3, counts);
     return chooseTopology(counts, counted);
