@@ -63,11 +63,10 @@ const std::vector<std::string> NAMES{"Homo", "Pan", "Gorilla", "Pongo", "Hylobat
 
 void relabelTreeText(const std::string& input)
 {
-    std::istringstream in(input);
     std::ostringstream out;
     std::vector<int> labels;
     try {
-        labels = relabelTree(in, out, NAMES);
+        labels = relabelTree(input, out, NAMES);
     } catch (const TreeTextError& error) {
         requireClearLine(error.what());
         return;

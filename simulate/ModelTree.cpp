@@ -2,6 +2,7 @@
 
 #include "format/DataSet.h"
 #include "common/Errors.h"
+#include "common/NewickTokens.h"
 
 #include <algorithm>
 #include <array>
@@ -17,19 +18,7 @@ namespace tessaly::simulate {
 
 namespace {
 
-enum class TokenKind { Open, Close, Comma, Colon, Semicolon, Word, End };
-
-struct Token {
-    TokenKind kind = TokenKind::End;
-    std::string_view text;
-    int line = 1;
-    int column = 1;
-};
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+using Token = NewickToken;
 
 bool isControl(char c)
 {
@@ -37,58 +26,37 @@ bool isControl(char c)
     return code < 0x20 || code == 0x7f;
 }
 
-// Characters that end a word: the Newick punctuation, and what Newick would
-// need quotes or comments for.
-bool isDelimiter(char c)
-{
-    return std::strchr(NEWICK_BREAKERS, c) != nullptr;
-}
-
 std::string describe(const Token& token)
 {
-    if (token.kind == TokenKind::End)
+    if (token.kind == Token::End)
         return "the end of the text";
     return "'" + std::string(token.text) + "'";
 }
 
-// Splits the text into Newick tokens and knows where each one stands.
+// The Newick tokens of a model tree, refused where they hold what a taxon
+// name cannot carry into a data file.
 class Lexer {
 public:
-    Lexer(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+    Lexer(std::string_view text, const std::string& source) : tokens_(text), source_(source) {}
 
     Token next()
     {
-        while (at_ < text_.size() && isBlank(text_[at_]))
-            advance();
-        Token token;
-        token.line = line_;
-        token.column = column_;
-        if (at_ == text_.size())
+        const Token token = tokens_.next();
+        if (token.kind == Token::Comment)
+            fail("comments in brackets are not accepted", token);
+        if (token.kind != Token::Word)
             return token;
-        const std::size_t start = at_;
-        const char c = text_[at_];
-        switch (c) {
-        case '(': token.kind = TokenKind::Open; break;
-        case ')': token.kind = TokenKind::Close; break;
-        case ',': token.kind = TokenKind::Comma; break;
-        case ':': token.kind = TokenKind::Colon; break;
-        case ';': token.kind = TokenKind::Semicolon; break;
-        case '[': fail("comments in brackets are not accepted", token);
-        case ']': fail("']' without a matching '['", token);
-        case '\'':
-        case '"': fail("quoted names are not accepted: a taxon name cannot hold quotes", token);
-        default:
+        for (std::size_t k = 0; k < token.text.size(); ++k) {
+            const char c = token.text[k];
+            Token at = token;
+            at.column += static_cast<int>(k);
+            if (c == ']')
+                fail("']' without a matching '['", at);
+            if (c == '\'' || c == '"')
+                fail("quoted names are not accepted: a taxon name cannot hold quotes", at);
             if (isControl(c))
-                fail("control character (code " + std::to_string(static_cast<unsigned char>(c)) + ")", token);
-            token.kind = TokenKind::Word;
-            while (at_ < text_.size() && !isBlank(text_[at_]) && !isDelimiter(text_[at_])
-                   && !isControl(text_[at_]))
-                advance();
-            token.text = text_.substr(start, at_ - start);
-            return token;
+                fail("control character (code " + std::to_string(static_cast<unsigned char>(c)) + ")", at);
         }
-        advance();
-        token.text = text_.substr(start, 1);
         return token;
     }
 
@@ -99,22 +67,8 @@ public:
     }
 
 private:
-    void advance()
-    {
-        if (text_[at_] == '\n') {
-            ++line_;
-            column_ = 1;
-        } else {
-            ++column_;
-        }
-        ++at_;
-    }
-
-    std::string_view text_;
+    NewickTokenizer tokens_;
     const std::string& source_;
-    std::size_t at_ = 0;
-    int line_ = 1;
-    int column_ = 1;
 };
 
 double branchLength(const Token& number, const Lexer& lexer)
@@ -188,7 +142,7 @@ ModelTree parseModelTree(std::string_view text, const std::string& source)
 
     for (;;) {
         const Token token = lexer.next();
-        if (token.kind == TokenKind::End) {
+        if (token.kind == Token::End) {
             if (tree.nodes.empty())
                 throw ModelTreeError(source + ": no tree in the file");
             if (!open.empty())
@@ -196,11 +150,11 @@ ModelTree parseModelTree(std::string_view text, const std::string& source)
             lexer.fail("missing ';' at the end of the tree", token);
         }
         if (last < 0) {
-            if (token.kind == TokenKind::Open) {
+            if (token.kind == Token::Open) {
                 open.push_back(addNode(tree, open));
                 continue;
             }
-            if (token.kind == TokenKind::Word) {
+            if (token.kind == Token::Word) {
                 last = addNode(tree, open);
                 tree.nodes[last].name = std::string(token.text);
                 tree.leaves.push_back(last);
@@ -209,12 +163,12 @@ ModelTree parseModelTree(std::string_view text, const std::string& source)
                 hasLength = false;
                 continue;
             }
-            if (token.kind == TokenKind::Comma || token.kind == TokenKind::Close)
+            if (token.kind == Token::Comma || token.kind == Token::Close)
                 lexer.fail("a leaf without a taxon name before " + describe(token), token);
             lexer.fail(describe(token) + " where a taxon name or '(' was expected", token);
         }
         switch (token.kind) {
-        case TokenKind::Word:
+        case Token::Word:
             if (hasLength)
                 lexer.fail(describe(token) + " after a branch length", token);
             if (labelled)
@@ -224,23 +178,23 @@ ModelTree parseModelTree(std::string_view text, const std::string& source)
             labelled = true;  // an inner node's label, such as a support value
             lastEnd = token;
             continue;
-        case TokenKind::Colon: {
+        case Token::Colon: {
             if (hasLength)
                 lexer.fail("a second branch length", token);
             const Token number = lexer.next();
-            if (number.kind != TokenKind::Word)
+            if (number.kind != Token::Word)
                 lexer.fail("':' is followed by " + describe(number) + " instead of a branch length", number);
             tree.nodes[last].length = branchLength(number, lexer);
             hasLength = true;
             continue;
         }
-        case TokenKind::Comma:
+        case Token::Comma:
             if (open.empty())
                 lexer.fail("',' outside the parentheses", token);
             requireLength();
             last = -1;
             continue;
-        case TokenKind::Close:
+        case Token::Close:
             if (open.empty())
                 lexer.fail("')' without a matching '('", token);
             requireLength();
@@ -252,19 +206,20 @@ ModelTree parseModelTree(std::string_view text, const std::string& source)
             labelled = false;
             hasLength = false;
             continue;
-        case TokenKind::Semicolon: {
+        case Token::Semicolon: {
             if (!open.empty())
                 lexer.fail(std::to_string(open.size()) + " '(' not closed before ';'", token);
             const Token after = lexer.next();
-            if (after.kind != TokenKind::End)
+            if (after.kind != Token::End)
                 lexer.fail(describe(after) + " after the ';' that ends the tree", after);
             checkTaxa(tree, source);
             return tree;
         }
-        case TokenKind::Open:
+        case Token::Open:
             lexer.fail("'(' where ',' or ')' was expected", token);
-        case TokenKind::End:
-            break;  // handled above
+        case Token::End:
+        case Token::Comment:
+            break;  // handled above, and refused by the lexer
         }
     }
 }

@@ -3,9 +3,11 @@
 #include "common/CommandRunner.h"
 #include "common/Errors.h"
 #include "common/Interrupt.h"
+#include "common/NewickTokens.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/phylip/PhylipFiles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -15,67 +17,57 @@ namespace tessaly {
 
 namespace {
 
-constexpr int END = std::char_traits<char>::eof();
-
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-// Every read passes over blanks and line ends first.
-int readCharacter(std::istream& in)
+bool isTaxonNumber(std::string_view word)
 {
-    int c = in.get();
-    while (isBlank(c))
-        c = in.get();
-    return c;
+    return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int peekCharacter(std::istream& in)
+// The words after a ":" that make up a branch length: digits and points,
+// which consense may break over lines.
+bool isLengthPart(std::string_view word)
 {
-    while (isBlank(in.peek()))
-        in.get();
-    return in.peek();
+    return std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
 }
 
 } // namespace
 
-std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName,
+std::vector<int> relabelTree(std::string_view text, std::ostream& out, const std::vector<std::string>& sequenceName,
                              std::vector<CladeLength>* clades)
 {
     const long long taxa = static_cast<long long>(sequenceName.size());
     std::vector<int> labels;
     long long depth = 0;
-    bool label = false;
-    long long k = 0;
-    auto endsEarly = [] { return TreeTextError("ends before its \";\""); };
     // For the clades: the labels met before each open parenthesis, the
     // characters written, and whether the last thing written closed a clade.
     std::vector<std::size_t> opened;
     std::size_t written = 0;
     bool afterClade = false;
 
-    int c = readCharacter(in);
-    if (c == END)
+    NewickTokenizer tokens(text, false);
+    NewickToken token = tokens.next();
+    if (token.kind == NewickToken::End)
         throw TreeTextError("is empty");
-    while (c != ';') {
-        if (c == END)
-            throw endsEarly();
-        if (c == ':') {
+    while (token.kind != NewickToken::Semicolon) {
+        if (token.kind == NewickToken::End)
+            throw TreeTextError("ends before its \";\"");
+        if (token.kind == NewickToken::Colon) {
             std::string length;
-            do {
-                c = readCharacter(in);
-                length += static_cast<char>(c);
-            } while (isDigit(c) || c == '.');
-            if (clades && afterClade) {
-                length.pop_back();
+            for (token = tokens.next(); token.kind == NewickToken::Word && isLengthPart(token.text);
+                 token = tokens.next())
+                length += token.text;
+            if (clades && afterClade)
                 clades->back().length = length.empty() ? std::nan("") : std::strtod(length.c_str(), nullptr);
-            }
-            if (c == END)
-                throw endsEarly();
-            if (c == ';')
-                break;
+            afterClade = false;
+            continue;  // the token after the length is looked at as any other
         }
         afterClade = false;
-        if (label) {
+        if (token.kind == NewickToken::Word && isTaxonNumber(token.text)) {
+            long long k = 0;
+            for (char digit : token.text) {
+                k = k * 10 + (digit - '0');
+                if (k > 2147483647LL)
+                    throw TreeTextError("holds a taxon number too large for any data set");
+            }
             if (k >= taxa)
                 throw TreeTextError("names taxon " + std::to_string(k) + ", but the data set has " +
                                     std::to_string(taxa) + " taxa");
@@ -83,10 +75,10 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
             out << sequenceName[static_cast<std::size_t>(k)];
             written += sequenceName[static_cast<std::size_t>(k)].size();
         } else {
-            if (c == '(') {
+            if (token.kind == NewickToken::Open) {
                 ++depth;
                 opened.push_back(labels.size());
-            } else if (c == ')') {
+            } else if (token.kind == NewickToken::Close) {
                 if (--depth < 0)
                     throw TreeTextError("closes a parenthesis it never opened");
                 if (clades) {
@@ -96,25 +88,10 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
                 }
                 opened.pop_back();
             }
-            out << static_cast<char>(c);
-            ++written;
+            out << token.text;
+            written += token.text.size();
         }
-
-        int next = peekCharacter(in);
-        if (isDigit(next)) {
-            label = true;
-            c = next;
-            k = in.get() - '0';
-            // After a leading 0 the number ends: "0" is always taxon 0.
-            while (k != 0 && isDigit(in.peek())) {
-                k = k * 10 + (in.get() - '0');
-                if (k > 2147483647LL)
-                    throw TreeTextError("holds a taxon number too large for any data set");
-            }
-        } else {
-            label = false;
-            c = readCharacter(in);
-        }
+        token = tokens.next();
     }
     if (depth != 0)
         throw TreeTextError("leaves a parenthesis open");
@@ -122,7 +99,7 @@ std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vec
 }
 
 ConsenseTree runConsense(const std::string& consenseCommand, const std::string& folder,
-                         const std::vector<std::string>& sequenceName, int dataSetNumber,
+                        const std::vector<std::string>& sequenceName, int dataSetNumber,
                          const std::string& screenLog)
 {
     const std::string outtreeFile = inFolder(folder, PHYLIP_OUTTREE);
@@ -142,13 +119,11 @@ ConsenseTree runConsense(const std::string& consenseCommand, const std::string& 
     if (text->size() > MAX_TREE_TEXT)
         throw OutsideProgramError(failed + "the text" + left + " is longer than " +
                                   std::to_string(MAX_TREE_TEXT) + " bytes, more than any consensus tree" + statusNote);
-    std::istringstream outtree(*text);
-
     std::ostringstream line;
     std::vector<int> labels;
     ConsenseTree tree;
     try {
-        labels = relabelTree(outtree, line, sequenceName, &tree.clades);
+        labels = relabelTree(*text, line, sequenceName, &tree.clades);
     } catch (const TreeTextError& error) {
         throw OutsideProgramError(failed + "the tree" + left + " " + error.what() + statusNote);
     }

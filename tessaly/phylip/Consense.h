@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -29,15 +29,15 @@ struct CladeLength {
     double length = 0;
 };
 
-// Copies one tree from `in` to `out` up to (not including) its ";", with
-// every taxon number k replaced by sequenceName[k] and every branch length
-// (":" with digits and points) and every blank and line break dropped. A
-// run of digits that does not follow a colon is a taxon number, also right
-// after ")". Returns the taxon numbers in the order met; with `clades`,
-// also every clade in the order its ")" comes. Throws TreeTextError when
-// the text ends before ";", a parenthesis is unmatched, or a number lies
-// outside the data set.
-std::vector<int> relabelTree(std::istream& in, std::ostream& out, const std::vector<std::string>& sequenceName,
+// Copies the first tree of `text` to `out` up to (not including) its ";",
+// with every taxon number k replaced by sequenceName[k] and every branch
+// length (":" with digits and points, which may be broken by blanks) and
+// every blank and line break dropped. A word of digits that does not
+// follow a colon is a taxon number, also right after ")". Returns the taxon
+// numbers in the order met; with `clades`, also every clade in the order
+// its ")" comes. Throws TreeTextError when the text ends before ";", a
+// parenthesis is unmatched, or a number lies outside the data set.
+std::vector<int> relabelTree(std::string_view text, std::ostream& out, const std::vector<std::string>& sequenceName,
                              std::vector<CladeLength>* clades = nullptr);
 
 // What consense made of one data set's trees.

@@ -19,10 +19,9 @@ std::vector<std::string> taxonNames(int taxa)
 
 SupportTree supportOf(const std::string& outtree, int taxa, long double trees)
 {
-    std::istringstream in(outtree);
     std::ostringstream out;
     ConsenseTree consensus;
-    relabelTree(in, out, taxonNames(taxa), &consensus.clades);
+    relabelTree(outtree, out, taxonNames(taxa), &consensus.clades);
     consensus.line = out.str() + ";\n";
     return supportTree(consensus, taxa, trees);
 }

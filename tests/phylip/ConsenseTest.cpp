@@ -14,9 +14,8 @@ const std::vector<std::string> apes{"Homo", "Pan", "Gorilla", "Pongo"};
 
 std::string relabel(const std::string& text, const std::vector<std::string>& names = apes)
 {
-    std::istringstream in(text);
     std::ostringstream out;
-    relabelTree(in, out, names);
+    relabelTree(text, out, names);
     return out.str();
 }
 
@@ -57,10 +56,10 @@ TEST(RelabelTree, RefusesTextThatIsNoWholeTreeOfTheDataSet)
 
 TEST(RelabelTree, GivesEachCladeItsTaxaDepthAndLength)
 {
-    std::istringstream in("(0:1.5,(1:2,2:2):1.25,(3,4));");
     std::ostringstream out;
     std::vector<CladeLength> clades;
-    relabelTree(in, out, std::vector<std::string>{"t1", "t2", "t3", "t4", "t5"}, &clades);
+    relabelTree("(0:1.5,(1:2,2:2):1.25,(3,4));", out, std::vector<std::string>{"t1", "t2", "t3", "t4", "t5"},
+                &clades);
     EXPECT_EQ(out.str(), "(t1,(t2,t3),(t4,t5))");
     ASSERT_EQ(clades.size(), 3U);
     EXPECT_EQ(clades[0].end, 11U);
