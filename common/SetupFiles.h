@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace tessaly {
 
 // The files of the working folder that tessaly-setup writes and the
@@ -11,5 +14,11 @@ constexpr const char* TREEDIST_LOCATION = "treedistLocation.txt";
 constexpr const char* CONSENSE_ANSWERS = "yes.txt";             // written by set-up
 constexpr const char* TREEDIST_ANSWERS = "treedistanswers.txt"; // written by the run before each treedist
 constexpr const char* SETUP_CHECK_ANSWERS = "check.txt";        // set-up's trial run of consense
+
+// Every file above.
+inline std::vector<std::string> setupFiles()
+{
+    return {CONSENSE_LOCATION, TREEDIST_LOCATION, CONSENSE_ANSWERS, TREEDIST_ANSWERS, SETUP_CHECK_ANSWERS};
+}
 
 } // namespace tessaly

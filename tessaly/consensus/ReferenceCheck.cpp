@@ -1,10 +1,10 @@
 #include "tessaly/consensus/ReferenceCheck.h"
 
 #include "common/Errors.h"
+#include "common/NewickTree.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/phylip/Consense.h"
 
-#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -28,7 +28,7 @@ TreeCount countTrees(const std::string& text)
     return count;
 }
 
-std::string requireOneReferenceTree(const ReferenceTree& reference)
+std::vector<std::string> requireOneReferenceTree(const ReferenceTree& reference)
 {
     const std::string file = "the reference tree file " + reference.file;
     if (!fs::exists(reference.file))
@@ -51,40 +51,18 @@ std::string requireOneReferenceTree(const ReferenceTree& reference)
         throw WorkingFolderError(file + " holds a tree without its closing \";\"");
     if (trees > 1)
         throw WorkingFolderError(file + " holds " + std::to_string(trees) + " trees; it must hold exactly one");
-    return *text;
-}
-
-std::vector<std::string> leafNames(const std::string& tree)
-{
-    // A leaf's name follows "(" or ","; a label after ")" names an inner
-    // node, and what follows ":" is a branch length. Comments in [] are
-    // passed over.
-    std::vector<std::string> names;
-    char before = '(';
-    std::string word;
-    int comment = 0;
-    auto endWord = [&] {
-        if (!word.empty() && (before == '(' || before == ','))
-            names.push_back(word);
-        word.clear();
-    };
-    for (char c : tree) {
-        if (comment > 0 || c == '[') {
-            comment += c == '[' ? 1 : c == ']' ? -1 : 0;
-            continue;
-        }
-        if (c == '(' || c == ')' || c == ',' || c == ':' || c == ';') {
-            endWord();
-            before = c;
-        } else if (!std::isspace(static_cast<unsigned char>(c))) {
-            word += c;
-        } else {
-            endWord();
-            if (before == '(' || before == ',')
-                before = ' ';
-        }
+    NewickTree tree;
+    try {
+        tree = parseNewickTree(*text, false);
+    } catch (const NewickError& error) {
+        throw WorkingFolderError(file + " is no tree that treedist can read: " + error.what());
     }
-    return names;
+    const std::vector<std::string> repeated = repeatedTaxonNames(tree);
+    if (!repeated.empty())
+        throw WorkingFolderError(file + " holds taxon " + repeated[0] + " more than once" +
+                                 (repeated.size() > 1 ? " (and " + std::to_string(repeated.size() - 1) + " more)" : "") +
+                                 "; treedist needs each taxon once");
+    return tree.taxonNames();
 }
 
 } // namespace tessaly

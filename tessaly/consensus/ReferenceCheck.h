@@ -16,11 +16,11 @@ struct TreeCount {
 };
 TreeCount countTrees(const std::string& text);
 
-// Returns the text of the reference tree file; throws WorkingFolderError
-// unless it is a regular file that holds exactly one tree.
-std::string requireOneReferenceTree(const ReferenceTree& reference);
-
-// The names of a Newick tree's leaves, in text order.
-std::vector<std::string> leafNames(const std::string& tree);
+// Returns the taxa of the reference tree, in text order; throws
+// WorkingFolderError unless the file is a regular file that holds exactly
+// one tree as treedist reads it (see parseNewickTree: no comments, no
+// clade of one member or none, names without blanks or quotes) with each
+// taxon once.
+std::vector<std::string> requireOneReferenceTree(const ReferenceTree& reference);
 
 } // namespace tessaly

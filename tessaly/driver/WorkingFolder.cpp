@@ -1,6 +1,7 @@
 #include "tessaly/driver/WorkingFolder.h"
 
 #include "common/Errors.h"
+#include "common/SetupFiles.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/consensus/ReferenceCheck.h"
 
@@ -10,6 +11,33 @@ namespace tessaly {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Whether the two names lead to one file: the same path, or a link.
+bool sameFile(const std::string& given, const std::string& name)
+{
+    std::error_code error;
+    const fs::path one = fs::absolute(given, error).lexically_normal();
+    const fs::path other = fs::absolute(name, error).lexically_normal();
+    return one == other || fs::equivalent(given, name, error);
+}
+
+// The reference tree must not be a file that the run or set-up writes:
+// its tree would be lost, and the run would fail at its end.
+void refuseReferenceAmong(const ReferenceTree& reference, const std::vector<std::string>& names,
+                          const std::string& writer)
+{
+    for (const std::string& name : names) {
+        if (sameFile(reference.file, name))
+            throw WorkingFolderError("the reference tree file " + reference.file +
+                                     (reference.selectedBy.empty() ? "" : " that " + reference.selectedBy + " selects") +
+                                     " is the working folder's " + name + ", which " + writer +
+                                     ": keep the tree under a name of its own");
+    }
+}
+
+} // namespace
+
 std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const ReferenceTree& reference)
 {
     refuseTooLongNames(files);
@@ -17,15 +45,17 @@ std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const Refer
     // nothing is written through it; anything else but a regular file is
     // refused. The files it reads or appends to may be links.
     const std::vector<std::string> ownFiles = files.ownFiles();
-    std::error_code error;
     // The data file must not be one of them: the run would overwrite it.
-    const fs::path data = fs::absolute(files.data, error).lexically_normal();
     for (const std::string& name : ownFiles) {
-        const fs::path own = fs::absolute(name, error).lexically_normal();
-        if (data == own || fs::equivalent(files.data, name, error))
+        if (sameFile(files.data, name))
             throw WorkingFolderError("the data file " + files.data + " is the working folder's " + name +
                                      ", which the run writes over: rename it or run in another folder");
     }
+    std::vector<std::string> runWrites = ownFiles;
+    runWrites.push_back(files.consensus);
+    refuseReferenceAmong(reference, runWrites, "the run writes");
+    refuseReferenceAmong(reference, setupFiles(), "tessaly-setup writes");
+    std::error_code error;
     for (const std::string& name : ownFiles) {
         if (!fs::is_symlink(fs::symlink_status(name, error)))
             requireRegularOrMissing(name);
@@ -33,7 +63,7 @@ std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const Refer
     requireRegularOrMissing(files.consensus);
     requireRegularOrMissing(files.support);
     requireRegularOrMissing(files.treedistLocation);
-    const std::vector<std::string> taxa = leafNames(requireOneReferenceTree(reference));
+    const std::vector<std::string> taxa = requireOneReferenceTree(reference);
     for (const std::string& name : ownFiles)
         removeLink(name);
     return taxa;

@@ -216,6 +216,58 @@ TEST(Options, WhatWouldFailLaterIsRefusedBeforeTheFirstDataSet)
     }
 }
 
+TEST(Options, AReferenceTreeUnderANameTheRunOrSetUpWritesIsRefusedAndKeepsItsTree)
+{
+    // treedist's own scratch files, the results, the report and the summary,
+    // the consensus file, PHYLIP's log, and set-up's files: each would lose
+    // the tree, or the run would fail only after all the work.
+    const std::pair<const char*, const char*> cases[] = {
+        {"outtree", "the run writes"},          {"intree", "the run writes"},
+        {"intree2", "the run writes"},          {"outfile", "the run writes"},
+        {"phylip.log", "the run writes"},       {"treedistanswers.txt", "the run writes"},
+        {"treedistresults.txt", "the run writes"}, {"RESULTS_xA_1", "the run writes"},
+        {"Average_xA_1", "the run writes"},     {"Summary_xA_1", "the run writes"},
+        {"outtree_xA_1", "the run writes"},     {"yes.txt", "tessaly-setup writes"},
+        {"./treedistLocation.txt", "tessaly-setup writes"},
+    };
+    for (const auto& [name, writer] : cases) {
+        SCOPED_TRACE(name);
+        TempFolder work;
+        prepareSixTaxa(work);
+        const std::string tree = readFile(work / "AA.tree");
+        const std::string own = fs::path(name).filename().string();
+        if (own.find("Location") == std::string::npos && own != "yes.txt")
+            writeFile(work / own, tree);
+        const auto before = folderContents(work.path());
+
+        const ProgramResult run = runWith(work, {"--data", "xA_1", "--orderings", "5", "--reference", name});
+
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(messageLines(run.err),
+                  std::vector<std::string>{std::string("tessaly: the reference tree file ") + name +
+                                           " is the working folder's " + own + ", which " + writer +
+                                           ": keep the tree under a name of its own"});
+        EXPECT_EQ(folderContents(work.path()), before);
+    }
+}
+
+TEST(Options, AChosenReferenceTreeThatLinksToAFileOfTheRunIsRefusedAndKeepsItsTree)
+{
+    TempFolder work;
+    prepareSixTaxa(work);
+    fs::rename(work / "AA.tree", work / "outtree");
+    fs::create_symlink("outtree", work / "AA.tree");
+    const auto before = folderContents(work.path());
+
+    const ProgramResult run = runWith(work, {"--data", "xA_1", "--orderings", "5"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(messageLines(run.err).back(), "tessaly: the reference tree file AA.tree that xA_1 selects is the "
+                                            "working folder's outtree, which the run writes: keep the tree under a "
+                                            "name of its own");
+    EXPECT_EQ(folderContents(work.path()), before);
+}
+
 TEST(Options, ASecondRunInTheSameFolderIsRefusedAtOnce)
 {
     TempFolder work;

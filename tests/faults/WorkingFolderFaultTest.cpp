@@ -267,7 +267,7 @@ TEST(SetupFiles, AMissingOrWrongFileSaysToRunSetupAgain)
     }
 }
 
-TEST(ReferenceTree, OneThatIsNotExactlyOneTreeIsRefusedBeforeTheFirstDataSet)
+TEST(ReferenceTree, OneThatIsNotExactlyOneTreeTreedistCanReadIsRefusedBeforeTheFirstDataSet)
 {
     const std::string tree = "((t0,t1),t2,(t3,t4));\n";
     const struct {
@@ -283,6 +283,24 @@ TEST(ReferenceTree, OneThatIsNotExactlyOneTreeIsRefusedBeforeTheFirstDataSet)
         {"a tree without its ';'", "((t0,t1),t2,(t3,t4))\n", "holds a tree without its closing \";\""},
         {"a tree behind a megabyte of blanks", std::string(1100000, ' ') + tree,
          "is longer than 1048576 bytes, more than any tree of the taxa a data file can hold"},
+        // What treedist refuses only after all the work.
+        {"a taxon twice", "((t0,t1),t2,(t3,t4),t1);\n", "holds taxon t1 more than once; treedist needs each taxon once"},
+        {"a comment", "((t0,t1),t2[note],(t3,t4));\n",
+         "is no tree that treedist can read: comments in brackets are not accepted (line 1, column 12)"},
+        {"extra parentheses", "(((t0,t1)),t2,(t3,t4));\n",
+         "is no tree that treedist can read: a clade with only one member (line 1, column 10)"},
+        {"a taxon alone in parentheses", "((t0,t1),(t2),(t3,t4));\n",
+         "is no tree that treedist can read: a clade with only one member (line 1, column 13)"},
+        {"an empty group", "((t0,t1),t2,(t3,t4),());\n",
+         "is no tree that treedist can read: a leaf without a taxon name before ')' (line 1, column 22)"},
+        {"only an empty group", "();\n",
+         "is no tree that treedist can read: a leaf without a taxon name before ')' (line 1, column 2)"},
+        {"a name with a blank", "((t0,t1),t2,(t3 t4));\n",
+         "is no tree that treedist can read: 't4' follows 't3': a taxon name cannot hold white space (line 1, "
+         "column 17)"},
+        {"a quoted name", "((t0,'t1'),t2,(t3,t4));\n",
+         "is no tree that treedist can read: quoted names are not accepted: a taxon name cannot hold quotes (line 1, "
+         "column 6)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
