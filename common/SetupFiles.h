@@ -12,6 +12,7 @@ namespace tessaly {
 constexpr const char* CONSENSE_LOCATION = "consenseLocation.txt";
 constexpr const char* TREEDIST_LOCATION = "treedistLocation.txt";
 constexpr const char* CONSENSE_ANSWERS = "yes.txt";             // written by set-up
+constexpr const char* CONSENSE_ANSWERS_TEXT = "y\n";            // its text: take the settings as they are
 constexpr const char* TREEDIST_ANSWERS = "treedistanswers.txt"; // written by the run before each treedist
 constexpr const char* SETUP_CHECK_ANSWERS = "check.txt";        // set-up's trial run of consense
 

@@ -1,12 +1,12 @@
 #include "fuzz/FuzzTargets.h"
 
 #include "common/CommandRunner.h"
+#include "common/PhylipLines.h"
 #include "format/DataFile.h"
 #include "common/Errors.h"
 #include "tessaly/consensus/Report.h"
 #include "tessaly/phylip/Consense.h"
 #include "tessaly/phylip/Treedist.h"
-#include "setup/Setup.h"
 #include "common/Text.h"
 
 #include <set>

@@ -11,8 +11,8 @@
 
 namespace tessaly {
 
-std::vector<long long> evaluateConsensus(const RunFiles& files, const ReferenceTree& reference,
-                                         const std::string& screenLog)
+std::vector<long long> evaluateConsensus(const RunFiles& files, const std::string& treedistCommand,
+                                         const ReferenceTree& reference, const std::string& screenLog)
 {
     requireRegularOrMissing(files.consensus);
     if (!std::filesystem::exists(files.consensus))
@@ -20,7 +20,7 @@ std::vector<long long> evaluateConsensus(const RunFiles& files, const ReferenceT
     TreedistComparison comparison;
     comparison.trees = consensusTreeCount(files.consensus);
     requireOneReferenceTree(reference);
-    comparison.command = readCommandLine(files.treedistLocation);
+    comparison.command = treedistCommand;
     comparison.folder = files.phylipFolder;
     comparison.treesFile = files.consensus;
     comparison.referenceFile = reference.file;

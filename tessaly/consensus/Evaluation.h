@@ -9,11 +9,11 @@
 namespace tessaly {
 
 // Compares the run's consensus trees with the reference tree through
-// treedist, writes the report and returns the distance of every consensus
+// treedist, started by `treedistCommand`, writes the report and returns the distance of every consensus
 // tree. Throws OutsideProgramError, and leaves an earlier report as it
 // was, unless treedist gives one distance per consensus tree. With a
 // `screenLog`, treedist's screen output is appended to that file.
-std::vector<long long> evaluateConsensus(const RunFiles& files, const ReferenceTree& reference,
-                                         const std::string& screenLog);
+std::vector<long long> evaluateConsensus(const RunFiles& files, const std::string& treedistCommand,
+                                         const ReferenceTree& reference, const std::string& screenLog);
 
 } // namespace tessaly

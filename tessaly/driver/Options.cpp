@@ -51,6 +51,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     Options options;
     std::string data;
     std::string reference;
+    std::string phylip;
     std::string orderings;
     std::string seed;
     std::string threads;
@@ -65,6 +66,11 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     auto* referenceOption =
         app.add_option("--reference", reference, "the reference tree file (default: chosen by the data file's name)")
             ->type_name("FILE");
+    auto* phylipOption =
+        app.add_option("--phylip", phylip,
+                       "the PHYLIP folder, with consense and treedist in its exe/ or bin/, such as /usr/lib/phylip "
+                       "(default: the folder tessaly-setup recorded here; with --data and no set-up, /usr/lib/phylip)")
+            ->type_name("DIR");
     auto* seedOption = app.add_option("--seed", seed, "seed of the random generator, 0 to 4294967295 (default: "
                                                       "TESSALY_SEED, or the clock)")
                            ->type_name("S")
@@ -105,6 +111,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         options.orderings = static_cast<int>(wholeNumber(orderings, ORDERINGS));
     if (*referenceOption)
         options.reference = reference;
+    if (*phylipOption)
+        options.phylip = phylip;
     if (*seedOption)
         options.seed = static_cast<unsigned>(wholeNumber(seed, SEED));
     if (*threadsOption)

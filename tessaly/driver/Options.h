@@ -7,12 +7,13 @@
 namespace tessaly {
 
 // What the command line asks for. Without --data the run is the dialogue;
-// --seed, --threads, --reference and --quiet apply to it too.
+// --seed, --threads, --reference, --phylip and --quiet apply to it too.
 struct Options {
     std::optional<std::string> data;       // the data file: no question is asked
     std::optional<int> orderings;          // random mode with this many orders
     bool exhaustive = false;               // every start quartet with every order
     std::optional<std::string> reference;  // the reference tree file
+    std::optional<std::string> phylip;     // the PHYLIP folder, instead of set-up's lines
     std::optional<unsigned> seed;
     std::optional<int> threads;
     bool quiet = false;  // no progress; PHYLIP's screen output to phylip.log

@@ -3,7 +3,6 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "common/ReadableSize.h"
-#include "common/SetupFiles.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/driver/Dialogue.h"
 #include "tessaly/driver/MemoryBudget.h"
@@ -132,8 +131,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     plan.showProgress = !options.quiet && isatty(STDERR_FILENO);
     plan.closingPrompt = !options.hasData();
 
-    plan.consenseCommand = readCommandLine(CONSENSE_LOCATION);
-    requireStartable(plan.consenseCommand, "consense", CONSENSE_LOCATION);
+    plan.phylip = findPhylipPrograms(options.phylip, options.hasData());
 
     std::ifstream data;
     plan.files = runFilesFor(openDataFile(options, in, out, data));

@@ -5,6 +5,7 @@
 #include "tessaly/driver/Options.h"
 #include "tessaly/driver/RunSettings.h"
 #include "tessaly/files/RunFiles.h"
+#include "tessaly/phylip/PhylipPrograms.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/parallel/Workers.h"
 #include "tessaly/quartet/QuartetTableFill.h"
@@ -26,7 +27,7 @@ struct RunPlan {
     unsigned seed = 0;
     bool seedFromClock = false;
     bool askedByOptions = false;
-    std::string consenseCommand;
+    PhylipPrograms phylip;
     std::string screenLog;  // empty: PHYLIP's screen output is shown
     bool fresh = false;     // earlier results are moved aside
     bool append = false;    // a finished run's trees are counted with this run's

@@ -66,7 +66,7 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
                         ": 0 tree orderings give consense no trees to summarise");
 
     const ConsenseTree consensus =
-        runConsense(plan.consenseCommand, plan.files.phylipFolder, set.names, set.number, plan.screenLog);
+        runConsense(plan.phylip.consense, plan.files.phylipFolder, set.names, set.number, plan.screenLog);
     const SupportTree support = supportTree(consensus, n, trees);
     appendWhole(plan.files.consensus, consensus.line);
     appendWhole(plan.files.support, support.line);
@@ -147,6 +147,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     }
     if (!plan.screenLog.empty())
         writeWholeFile(plan.screenLog, "");
+    writeConsenseAnswers(plan.phylip);
     // A seed from the clock is shown, so that any run can be repeated.
     if (plan.seedFromClock && !resumed)
         err << "tessaly: note: seed " << plan.seed << " (from the clock; --seed " << plan.seed
@@ -178,7 +179,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         stopIfInterrupted(("after data set " + std::to_string(set.number)).c_str());
     }
 
-    summary.distances = evaluateConsensus(plan.files, plan.reference, plan.screenLog);
+    summary.distances = evaluateConsensus(plan.files, treedistLine(plan.phylip), plan.reference, plan.screenLog);
     writeRunSummary(plan.files.summary, summary);
     checkpoint.finished = true;
     writeCheckpoint(plan.files.checkpoint, checkpoint);

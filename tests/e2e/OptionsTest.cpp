@@ -70,6 +70,47 @@ TEST(Options, WriteTheFilesOfTheDialogueWithTheSameAnswers)
     }
 }
 
+TEST(Options, PhylipIsFoundWithoutSetUp)
+{
+    TempFolder setUp;
+    prepareSixTaxa(setUp);
+    const std::vector<std::string> run{"--data", "xA_1", "--orderings", "20", "--seed", "4"};
+    ASSERT_EQ(runWith(setUp, run).status, 0);
+    auto expected = runFiles(setUp);
+    for (const char* name : {"consenseLocation.txt", "treedistLocation.txt"})
+        expected.erase(name);
+
+    const std::vector<std::string> phylip[] = {{"--phylip", PHYLIP_DIR}, {"--phylip", PHYLIP_DIR "/bin"}, {}};
+    for (const auto& given : phylip) {
+        SCOPED_TRACE(given.empty() ? "Debian's folder" : given[1]);
+        TempFolder work;
+        prepareSixTaxa(work);
+        for (const char* name : {"yes.txt", "consenseLocation.txt", "treedistLocation.txt"})
+            fs::remove(work / name);
+        std::vector<std::string> options = run;
+        options.insert(options.end(), given.begin(), given.end());
+        const ProgramResult told = runWith(work, options);
+        ASSERT_EQ(told.status, 0) << told.err;
+        EXPECT_EQ(runFiles(work), expected);
+    }
+
+    // --phylip wins over the set-up files.
+    writeFile(setUp / "consenseLocation.txt", "/nonexistent/consense < yes.txt\n");
+    std::vector<std::string> again = run;
+    again.insert(again.end(), {"--fresh", "--phylip", PHYLIP_DIR});
+    ASSERT_EQ(runWith(setUp, again).status, 0);
+    EXPECT_EQ(readFile(setUp / "outtree_xA_1"), expected.at("outtree_xA_1"));
+
+    TempFolder empty;
+    prepareSixTaxa(empty);
+    std::vector<std::string> nowhere = run;
+    nowhere.insert(nowhere.end(), {"--phylip", "/nonexistent"});
+    expectRefusedUntouched(empty, nowhere,
+                           "tessaly: --phylip /nonexistent: consense and treedist cannot be started from there; "
+                           "expected the PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: "
+                           "/usr/lib/phylip)");
+}
+
 TEST(Options, HelpAndVersionTouchNoFile)
 {
     for (const std::string option : {"--help", "-h", "--version", "-V"}) {

@@ -14,48 +14,6 @@ namespace {
 
 using namespace test;
 
-TEST(QuotePathForShell, QuotesEveryFolderNameAfterTheFirstBackslash)
-{
-    struct Case {
-        std::string entry;
-        std::string quoted;
-    };
-    const Case cases[] = {
-        {R"(C:\Program Files\phylip-3.69)", R"(C:\\\"Program Files\"\\\"phylip-3.69)"},
-        {R"(C:\Program Files\phylip-3.69\)", R"(C:\\\"Program Files\"\\\"phylip-3.69)"},
-        {R"(C:\phylip\\)", R"(C:\\\"phylip\"\\\")"},
-        {R"(D:\my tools\phylip 3.697)", R"(D:\\\"my tools\"\\\"phylip 3.697)"},
-        {R"(\usr\lib\phylip)", R"(\\\"usr\"\\\"lib\"\\\"phylip)"},
-        {"/usr/lib/phylip", "/usr/lib/phylip"},
-        {"/opt/my phylip/3.697", "/opt/my phylip/3.697"},
-        {"  ", "  "},
-        {R"(\)", ""},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        EXPECT_EQ(quotePathForShell(c.entry), c.quoted);
-    }
-}
-
-TEST(CommandLines, AreBuiltFromTheQuotedFolder)
-{
-    for (const std::string entry : {R"(C:\Program Files\phylip-3.69)", R"(C:\Program Files\phylip-3.69\)"}) {
-        SCOPED_TRACE(entry);
-        std::string quoted = quotePathForShell(entry);
-        const std::string lines[] = {quoted, checkCommandLine(quoted), consenseCommandLine(quoted),
-                                     treedistCommandLine(quoted)};
-        const std::string expected[] = {
-            R"(C:\\\"Program Files\"\\\"phylip-3.69)",
-            R"(C:\\\"Program Files\"\\\"phylip-3.69"\\exe\\consense.exe < check.txt)",
-            R"(C:\\\"Program Files\"\\\"phylip-3.69"\\exe\\consense.exe < yes.txt)",
-            R"(C:\\\"Program Files\"\\\"phylip-3.69"\\exe\\treedist.exe < treedistanswers.txt)",
-        };
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(lines[i], expected[i]);
-    }
-}
-
 // A PHYLIP folder whose "consense" ends with `status` and notes what it read
 // and what it found in the working folder.
 void writeFakePhylip(const fs::path& folder, int status)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+// How a run starts consense and treedist: by the lines tessaly-setup
+// recorded in the working folder, or by lines made from a PHYLIP folder.
+struct PhylipPrograms {
+    std::string consense;
+    std::string treedist;  // empty for set-up's: its file is read when the evaluation starts
+    std::string folder;    // the PHYLIP folder the lines were made from; empty for set-up's
+};
+
+// The programs of a run: those of `folder` (--phylip) when given; else
+// those set-up recorded, when it did (its consense line is read and
+// checked now); else, for a run asked by options, those of Debian's
+// /usr/lib/phylip when its consense and treedist are there. Throws
+// WorkingFolderError, saying how to set PHYLIP up, when there are none.
+// Reads the working folder only.
+PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool optionsMode);
+
+// The treedist line of the run: the one made from the folder, or the one
+// set-up recorded, read now. Throws WorkingFolderError as the set-up file's
+// reader does.
+std::string treedistLine(const PhylipPrograms& programs);
+
+// Writes the answer file that the consense line names, when the lines were
+// not set-up's (set-up wrote it).
+void writeConsenseAnswers(const PhylipPrograms& programs);
+
+} // namespace tessaly
