@@ -20,8 +20,4 @@ struct RunSettings {
 // UserError.
 RunSettings settingsFor(const Options& options);
 
-// The memory the run may take: the machine's, or less under a control
-// group's memory limit or an address-space limit.
-unsigned long long availableMemoryBytes();
-
 } // namespace tessaly

@@ -1,0 +1,161 @@
+#include "tessaly/driver/MemoryLimit.h"
+
+#include "common/WholeNumber.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace tessaly {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mounted control-group hierarchy that accounts memory.
+struct Hierarchy {
+    bool version2 = false;
+    std::string root;      // the group at the mount point
+    fs::path mountPoint;
+};
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    std::string part;
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    return parts;
+}
+
+// The memory hierarchies of mountinfo: "ID PARENT DEV ROOT MOUNT OPTIONS
+// [OPTIONAL...] - TYPE SOURCE SUPER-OPTIONS".
+std::vector<Hierarchy> memoryHierarchies(const fs::path& mountInfo)
+{
+    std::vector<Hierarchy> hierarchies;
+    std::ifstream in(mountInfo);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> fields = split(line, ' ');
+        const auto dash = std::find(fields.begin(), fields.end(), "-");
+        if (dash - fields.begin() < 6 || fields.end() - dash < 4)
+            continue;
+        const std::string& type = dash[1];
+        const std::vector<std::string> options = split(dash[3], ',');
+        const bool version1 = type == "cgroup" && std::find(options.begin(), options.end(), "memory") != options.end();
+        if (type == "cgroup2" || version1)
+            hierarchies.push_back({type == "cgroup2", fields[3], fields[4]});
+    }
+    return hierarchies;
+}
+
+// A limit file of the kernel: a whole number of bytes, or "max".
+std::optional<unsigned long long> limitIn(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::string word;
+    if (!(file >> word))
+        return std::nullopt;
+    return parseWholeNumber(word, ULLONG_MAX);
+}
+
+// The smallest limit in the folder of `group` and its parents up to the
+// hierarchy's mount point.
+std::optional<unsigned long long> limitOnPath(const Hierarchy& hierarchy, const std::string& group,
+                                              const fs::path& root)
+{
+    // The group as seen from the mount point; a group outside what is
+    // mounted (another namespace) has only the mount point's group to go by.
+    std::string below;
+    if (hierarchy.root == "/")
+        below = group;
+    else if (group.compare(0, hierarchy.root.size(), hierarchy.root) == 0 &&
+             (group.size() == hierarchy.root.size() || group[hierarchy.root.size()] == '/'))
+        below = group.substr(hierarchy.root.size());
+    const char* const limitFile = hierarchy.version2 ? "memory.max" : "memory.limit_in_bytes";
+
+    fs::path folder = root / hierarchy.mountPoint.relative_path();
+    std::optional<unsigned long long> smallest = limitIn(folder / limitFile);
+    for (const std::string& name : split(below, '/')) {
+        if (name.empty() || name == "." || name == "..")
+            continue;
+        folder /= name;
+        if (const auto limit = limitIn(folder / limitFile))
+            smallest = std::min(smallest.value_or(ULLONG_MAX), *limit);
+    }
+    return smallest;
+}
+
+// The address space the process has taken already.
+unsigned long long addressSpaceInUse(const fs::path& status)
+{
+    std::ifstream in(status);
+    std::string key;
+    while (in >> key) {
+        if (key == "VmSize:") {
+            unsigned long long kilobytes = 0;
+            in >> kilobytes;
+            return kilobytes * 1024;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<unsigned long long> controlGroupMemoryLimit(const SystemFiles& files)
+{
+    const std::vector<Hierarchy> hierarchies = memoryHierarchies(files.processFolder / "mountinfo");
+    std::optional<unsigned long long> smallest;
+    // Lines "ID:CONTROLLERS:GROUP"; version 2 is "0::GROUP".
+    std::ifstream membership(files.processFolder / "cgroup");
+    std::string line;
+    while (std::getline(membership, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const std::vector<std::string> controllers = split(line.substr(first + 1, second - first - 1), ',');
+        const bool version2 = line.compare(0, first, "0") == 0 && controllers.empty();
+        const bool memory = std::find(controllers.begin(), controllers.end(), "memory") != controllers.end();
+        if (!version2 && !memory)
+            continue;
+        const std::string group = line.substr(second + 1);
+        for (const Hierarchy& hierarchy : hierarchies) {
+            if (hierarchy.version2 != version2)
+                continue;
+            if (const auto limit = limitOnPath(hierarchy, group, files.root))
+                smallest = std::min(smallest.value_or(ULLONG_MAX), *limit);
+        }
+    }
+    return smallest;
+}
+
+unsigned long long availableMemoryBytes(const SystemFiles& files)
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    unsigned long long memory = pages > 0 && pageSize > 0
+                                    ? static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize)
+                                    : ~0ULL;
+    if (const auto limit = controlGroupMemoryLimit(files))
+        memory = std::min(memory, *limit);
+    // Under an address-space limit (ulimit -v) what is mapped already
+    // counts too. Threads whose stacks do not fit are not made, and their
+    // work is done by the threads that are.
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        const unsigned long long taken = addressSpaceInUse(files.processFolder / "status");
+        memory = std::min(memory, space.rlim_cur > taken ? space.rlim_cur - taken : 0);
+    }
+    return memory;
+}
+
+} // namespace tessaly

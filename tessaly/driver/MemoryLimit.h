@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+namespace tessaly {
+
+// Where the kernel's accounts of the process are read: its own folder of
+// /proc (cgroup, mountinfo, status), and the root under which the mount
+// points that mountinfo names are found. Tests give a tree of their own.
+struct SystemFiles {
+    std::filesystem::path processFolder = "/proc/self";
+    std::filesystem::path root = "/";
+};
+
+// The smallest memory limit on the path from the process's control groups
+// to the roots of their hierarchies, version 1 (memory.limit_in_bytes of
+// the memory controller's group) and version 2 (memory.max), a limit on a
+// parent group (a batch system's job) included; nothing when none is set.
+std::optional<unsigned long long> controlGroupMemoryLimit(const SystemFiles& files);
+
+// The memory the run may take: the machine's, or less under a control
+// group's memory limit or an address-space limit.
+unsigned long long availableMemoryBytes(const SystemFiles& files = {});
+
+} // namespace tessaly
