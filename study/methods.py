@@ -1,11 +1,13 @@
 """The study's programs: tessaly-simulate, tessaly and its peers (PHYLIP
-dnadist + neighbor, PHYLIP dnapars, FastTree), and PHYLIP treedist to score
-every method's trees against the model tree in the same way.
+dnadist + neighbor, PHYLIP dnapars, FastTree), and tessaly's evaluation
+(PHYLIP treedist) to score every method's trees against the model tree in
+the same way.
 
 Every program runs without a shell, with its arguments as a list and its
 menu answers on standard input, in the folder of its method, so that no
 file name can change what a command does."""
 
+import json
 import os
 import re
 import shutil
@@ -228,38 +230,27 @@ def run_peer(method, folder, data, log, settings, seed):
 # --- scoring ----------------------------------------------------------------
 
 
-def read_treedist_results(path):
-    """treedist lists each pair of trees twice, "i j d" and then "j i d":
-    each pair counts once."""
-    distances = []
-    seen = set()
-    with open(path) as file:
-        for line in file:
-            words = line.split()
-            if len(words) != 3 or not all(word.isdigit() for word in words):
-                continue
-            first, second, distance = map(int, words)
-            pair = (min(first, second), max(first, second))
-            if pair not in seen:
-                seen.add(pair)
-                distances.append(distance)
-    return distances
-
-
-def symmetric_differences(folder, trees, reference, log, treedist):
+def symmetric_differences(folder, trees, reference, log, programs):
     """PHYLIP treedist's symmetric difference between each tree and the
-    reference tree, with the answers tessaly gives it."""
-    with open(os.path.join(folder, "intree"), "w") as file:
+    reference tree, from tessaly's own evaluation, so that every method is
+    scored by the same treedist step: the trees stand in a folder of their
+    own as the consensus trees of an earlier run on a data file without
+    data sets, which tessaly then evaluates."""
+    scoring = os.path.join(folder, "scoring")
+    fresh_folder(scoring)
+    with open(os.path.join(scoring, "outtree_trees"), "w") as file:
         file.write("\n".join(trees) + "\n")
-    shutil.copyfile(reference, os.path.join(folder, "intree2"))
-    results = os.path.join(folder, "treedist.txt")
-    for stale in ("outfile", "treedist.txt"):
-        if os.path.exists(os.path.join(folder, stale)):
-            os.remove(os.path.join(folder, stale))
-    # The first answer is the one to "outfile already exists".
-    open(os.path.join(folder, "outfile"), "w").close()
-    run_program([treedist], log, cwd=folder, answers="f\ntreedist.txt\nd\n2\nl\ns\ny\n")
-    distances = read_treedist_results(results) if os.path.exists(results) else []
+    open(os.path.join(scoring, "trees"), "w").close()
+    shutil.copyfile(reference, os.path.join(scoring, "reference.tree"))
+    run_program([programs["setup"], "--phylip", programs["phylip"]], log, cwd=scoring)
+    run_program(
+        [programs["tessaly"], "--data", "trees", "--reference", "reference.tree", "--orderings", 1,
+         "--seed", 1, "--append", "--quiet"],
+        log,
+        cwd=scoring,
+    )
+    with open(os.path.join(scoring, "Summary_trees")) as file:
+        distances = json.load(file)["report"]["distances"]
     if len(distances) != len(trees):
-        raise MethodError(f"treedist gave {len(distances)} distances for {len(trees)} trees; see {log}")
+        raise MethodError(f"tessaly gave {len(distances)} distances for {len(trees)} trees; see {log}")
     return distances

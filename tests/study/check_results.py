@@ -49,7 +49,7 @@ def check_row(results, datasets, row, cell, method, markdown):
     check(order != sorted(order, key=lambda name: int(name[1:])), f"{folder}: the taxa were not shuffled")
     with open(f"{folder}/{tree}.tree") as file:
         reference = file.read()
-    compared = f"{folder}/intree2" if method == "tessaly" else f"{folder}/{method}/intree2"
+    compared = f"{folder}/intree2" if method == "tessaly" else f"{folder}/{method}/scoring/intree2"
     with open(compared) as file:
         check(file.read() == reference, f"{folder}: {method} was not compared with {tree}.tree")
     if method == "tessaly":

@@ -106,14 +106,6 @@ class PeerTrees(unittest.TestCase):
             with self.assertRaises(methods.MethodError):
                 methods.read_data_file(data)
 
-    def test_treedist_results_count_each_pair_once(self):
-        with tempfile.TemporaryDirectory() as folder:
-            results = os.path.join(folder, "results")
-            for listing in ("1 4 0\n2 4 6\n3 4 2\n4 1 0\n4 2 6\n4 3 2\n", "1 4 0\n2 4 6\n3 4 2\n"):
-                with open(results, "w") as file:
-                    file.write(listing)
-                self.assertEqual(methods.read_treedist_results(results), [0, 6, 2])
-
 
 class Settings(unittest.TestCase):
     def test_whole_numbers_must_be_written_in_decimal(self):
