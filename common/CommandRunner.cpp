@@ -14,12 +14,10 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace tessaly {
 
@@ -78,6 +76,14 @@ int waitFor(pid_t child)
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
     return 1;
+}
+
+// Makes `fd` the program's descriptor `target`, kept open across exec.
+bool becomes(int fd, int target)
+{
+    if (fd == target)
+        return fcntl(fd, F_SETFD, 0) == 0;
+    return dup2(fd, target) == target;
 }
 
 } // namespace
@@ -157,55 +163,60 @@ int runCommand(const std::string& line, const std::string& screenLog, const std:
     if (!folder.empty())
         program = fs::absolute(program, error).string();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     int inputFd = -1;
     if (parsed.input) {
         // A pipe in the input's place would block the open.
         if (irregularKind(*parsed.input).empty())
             inputFd = open(parsed.input->c_str(), O_RDONLY | O_CLOEXEC);
-        if (inputFd < 0) {
-            posix_spawn_file_actions_destroy(&actions);
+        if (inputFd < 0)
             return 1;
-        }
-        posix_spawn_file_actions_adddup2(&actions, inputFd, STDIN_FILENO);
     }
     // What the program shows on the screen, appended to the log instead.
     int logFd = -1;
     if (!screenLog.empty()) {
         logFd = open(screenLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (logFd < 0) {
-            posix_spawn_file_actions_destroy(&actions);
             if (inputFd >= 0)
                 close(inputFd);
             return 1;
         }
-        posix_spawn_file_actions_adddup2(&actions, logFd, STDOUT_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, logFd, STDERR_FILENO);
     }
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     std::cout.flush();
     std::fflush(stdout);
     std::vector<char> argument0(program.begin(), program.end());
     argument0.push_back('\0');
     char* argv[] = {argument0.data(), nullptr};
-    // A group of its own, so that a signal reaches everything the program
-    // starts (a wrapper script and its children) and all of it can be ended.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t child = 0;
-    int spawnError = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only system calls from here to the program (the other threads'
+        // locks were copied as they were). A group of its own, so that a
+        // signal reaches everything the program starts (a wrapper script and
+        // its children) and all of it can be ended.
+        setpgid(0, 0);
+        // Ended with the run, also when the run is killed and cannot hand a
+        // signal on: it must not go on writing the folder's fixed files
+        // beside a next run. The signal comes when the thread that started
+        // it ends, which is the run's main thread. A run already gone by now
+        // sent none.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+            _exit(1);
+        if ((inputFd >= 0 && !becomes(inputFd, STDIN_FILENO)) ||
+            (logFd >= 0 && !(becomes(logFd, STDOUT_FILENO) && becomes(logFd, STDERR_FILENO))) ||
+            (!folder.empty() && chdir(folder.c_str()) != 0))
+            _exit(1);
+        execv(program.c_str(), argv);
+        _exit(1);
+    }
+    // Also here, so that a signal handed on at once finds the group.
+    if (child > 0)
+        setpgid(child, child);
     if (inputFd >= 0)
         close(inputFd);
     if (logFd >= 0)
         close(logFd);
-    if (spawnError != 0)
+    if (child < 0)
         return 1;
     return waitFor(child);
 }

@@ -324,7 +324,7 @@ TEST(Options, ASecondRunInTheSameFolderIsRefusedAtOnce)
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(messageLines(run.err),
-                  std::vector<std::string>{"tessaly: another tessaly run is working in " +
+                  std::vector<std::string>{"tessaly: another tessaly run, or a program started by one, is working in " +
                                            fs::canonical(work.path()).string() +
                                            "; its files have fixed names, so wait for it or run in another folder"});
         EXPECT_EQ(folderContents(work.path()), before);

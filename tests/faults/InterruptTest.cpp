@@ -7,6 +7,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -83,6 +87,60 @@ TEST(Interrupts, WhileAnOutsideProgramRunsTheSignalReachesAllItStartedAndItsResu
                 EXPECT_TRUE(ended) << c.program << " was left running";
                 EXPECT_EQ(newConsensusLines(folder.path()).size(), c.linesAdded);
             }
+        }
+    }
+}
+
+// Whether another run could take the folder now.
+bool folderFree(const fs::path& folder)
+{
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        close(fd);
+    return free;
+}
+
+TEST(Interrupts, AKilledRunLeavesNoProgramWorkingInTheFolderBesideTheNextRun)
+{
+    for (const std::string program : {"consense", "treedist"}) {
+        for (const auto& sleeper : SLEEPERS) {
+            SCOPED_TRACE(program + " sleeping " + sleeper.what);
+            FaultFolder folder;
+            const fs::path pidFile = folder.fakes() / "sleeper.pid";
+            const std::string body = replaced(sleeper.body, "PIDFILE", "'" + pidFile.string() + "'");
+            if (program == "consense")
+                folder.fakeConsense(body);
+            else
+                folder.fakeTreedist(body);
+
+            auto run = folder.start();
+            ASSERT_TRUE(waitUntil([&] { return fs::exists(pidFile); }, REACH_LIMIT)) << program << " did not start";
+            const pid_t sleeping = std::stoi(readFile(pidFile));
+            // SIGKILL leaves the run no time to hand anything on.
+            kill(run->pid(), SIGKILL);
+            EXPECT_EQ(run->wait(std::chrono::seconds(20)).status, 128 + SIGKILL);
+
+            // The program the run started ends with it; what that program
+            // started itself holds the folder until it ends.
+            const bool ended = waitUntil([&] { return !processRuns(sleeping); }, std::chrono::seconds(5));
+            if (sleeper.what == "in a child of a wrapper") {
+                EXPECT_FALSE(ended);
+                const ProgramResult next = folder.run();
+                EXPECT_EQ(next.status, 1);
+                EXPECT_EQ(errorLine(next).rfind("tessaly: another tessaly run, or a program started by one, is "
+                                                "working in ",
+                                                0),
+                          0u)
+                    << next.err;
+                kill(sleeping, SIGKILL);
+                EXPECT_TRUE(waitUntil([&] { return folderFree(folder.path()); }, std::chrono::seconds(5)));
+            } else {
+                EXPECT_TRUE(ended) << program << " was left running";
+                EXPECT_TRUE(folderFree(folder.path()));
+            }
+            if (processRuns(sleeping))
+                kill(sleeping, SIGKILL);
         }
     }
 }
