@@ -108,6 +108,16 @@ void runSetup(std::istream& in, std::ostream& out)
 
 void setUpFromFolder(const std::string& folder)
 {
+    // Each command line is one line of its file: consense would start from
+    // the folder, but tessaly would read only the line's first part. The
+    // dialogue reads the folder as one line and cannot be given one.
+    if (folder.find('\n') != std::string::npos) {
+        std::string shown;
+        for (char c : folder)
+            shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        throw UserError("the PHYLIP folder " + shown + " has a line break in its name, which the recorded command "
+                        "lines cannot carry: rename it, or give a link to it whose path has none");
+    }
     // Nobody watches the trial run: its menu would only litter the output.
     const std::optional<std::string> quotedFolder = checkedFolder(folder, "/dev/null");
     if (!quotedFolder)

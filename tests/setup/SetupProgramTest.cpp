@@ -263,6 +263,23 @@ TEST(SetupProgram, FolderWithAQuoteInItsNameIsRefusedAtOnce)
     EXPECT_TRUE(fs::is_empty(work.path()));
 }
 
+TEST(SetupProgram, FolderWithALineBreakInItsNameIsRefusedAtOnce)
+{
+    TempFolder work;
+    TempFolder build;
+    // consense starts from it, but the recorded line would be cut in two.
+    const fs::path phylip = build / "phylip\n3.697";
+    fs::create_directories(phylip / "bin");
+    fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / "consense", phylip / "bin" / "consense");
+    const ProgramResult result = runProgram(TESSALY_SETUP_BIN, {"--phylip", phylip.string()}, "", work.path());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "tessaly-setup: the PHYLIP folder " + build.path().string() +
+                              "/phylip\\n3.697 has a line break in its name, which the recorded command lines "
+                              "cannot carry: rename it, or give a link to it whose path has none\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(fs::is_empty(work.path()));
+}
+
 TEST(SetupProgram, LocationFileThatCannotBeWrittenIsAnError)
 {
     TempFolder work;
