@@ -3,6 +3,7 @@
 #include "common/CommandRunner.h"
 #include "common/Errors.h"
 #include "common/Interrupt.h"
+#include "common/ReplacingFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -129,11 +130,10 @@ void writeWholeFile(const std::string& fileName, const std::string& text)
 {
     removeLink(fileName);
     requireRegularOrMissing(fileName);
-    std::ofstream out(fileName, std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out)
-        throw WorkingFolderError("cannot write " + fileName + ": " + std::strerror(errno));
+    // Beside it first: a full disk leaves the earlier file whole.
+    ReplacingFile file(fileName);
+    file.stream() << text;
+    file.commit();
 }
 
 void appendWhole(const std::string& fileName, const std::string& text)

@@ -44,8 +44,10 @@ void copyFile(const std::string& from, const std::string& to);
 // that no stale file is taken for a new one.
 void removeFile(const std::string& name);
 
-// Creates or empties the file, a link by that name replaced, and writes
-// `text`; throws WorkingFolderError naming the file when that fails.
+// Replaces the file, or a link by that name, by one that holds `text`,
+// written under a new name and renamed, so that the file holds the earlier
+// text or the whole new one; throws WorkingFolderError naming the file when
+// that fails.
 void writeWholeFile(const std::string& fileName, const std::string& text);
 
 // Appends `text` to the file with a single write, creating the file when

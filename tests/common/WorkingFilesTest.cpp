@@ -34,6 +34,28 @@ TEST(WorkingFiles, CopyReplacesTheTargetAndALinkInItsPlace)
     }
 }
 
+TEST(WorkingFiles, AWholeFileThatTheDiskCannotTakeLeavesTheEarlierFileWhole)
+{
+    SmallDisk disk(64 * 1024);
+    const std::string earlier = "{\n  \"report\": \"an earlier run's\"\n}\n";
+    writeFile(disk / "Summary_x", earlier);
+    disk.fill();
+    const std::string file = (disk / "Summary_x").string();
+    try {
+        writeWholeFile(file, std::string(20000, 'y'));
+        ADD_FAILURE() << "the disk took the file";
+    } catch (const WorkingFolderError& error) {
+        EXPECT_EQ(error.what(), "cannot write " + file + ": No space left on device");
+    }
+    EXPECT_EQ(readFile(disk / "Summary_x"), earlier);
+    fs::remove(disk / "filler");
+    // Nothing of the failed write is left beside it.
+    EXPECT_EQ(folderContents(disk.path()), (std::map<std::string, std::string>{{"Summary_x", earlier}}));
+
+    writeWholeFile(file, "new\n");
+    EXPECT_EQ(readFile(disk / "Summary_x"), "new\n");
+}
+
 TEST(WorkingFiles, RemoveTakesAFileAndLeavesWhatIsNoFile)
 {
     TempFolder folder;

@@ -410,5 +410,21 @@ TEST(Options, TheSummaryHoldsTheSettingsAndTheFiguresOfTheReport)
     EXPECT_EQ(readFile(work / "outtree_xA_1"), first);
 }
 
+TEST(Options, ADataFileNameThatIsNoUtf8GivesAValidSummary)
+{
+    TempFolder work;
+    prepareSixTaxa(work);
+    // "résumé.txt" in Latin-1.
+    const std::string name = "r\xe9sum\xe9.txt";
+    fs::copy_file(work / "xA_1", work / name);
+    const ProgramResult run = runWith(work, {"--data", name, "--orderings", "10", "--seed", "2", "--reference",
+                                             "AA.tree"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto summary = nlohmann::json::parse(readFile(work / ("Summary_" + name)));
+    EXPECT_EQ(summary["settings"]["data"].get<std::string>(), "r\xef\xbf\xbdsum\xef\xbf\xbd.txt");
+    EXPECT_EQ(summary["report"]["consensus_trees"].get<int>(), 3);
+    EXPECT_EQ(linesOf(readFile(work / ("outtree_" + name))).size(), 3u);
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -6,9 +6,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +31,33 @@ TempFolder::~TempFolder()
     std::error_code error;
     fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
     fs::remove_all(path_, error);
+}
+
+SmallDisk::SmallDisk(std::uintmax_t bytes)
+{
+    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
+    if (mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+        throw std::runtime_error("cannot mount a tmpfs of " + std::to_string(bytes) + " bytes on " +
+                                 folder_.path().string() + " (this test needs root): " + std::strerror(errno));
+}
+
+SmallDisk::~SmallDisk()
+{
+    umount2(folder_.path().c_str(), MNT_DETACH);
+}
+
+void SmallDisk::fill(const std::string& name) const
+{
+    const int fd = open((folder_ / name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + name + " on the small disk");
+    // Smaller and smaller writes, down to single bytes.
+    const std::string block(1 << 16, 'x');
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+        while (write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    close(fd);
 }
 
 StartedProgram::StartedProgram(const std::string& program, const std::vector<std::string>& arguments,

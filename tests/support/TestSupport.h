@@ -32,6 +32,26 @@ private:
     fs::path path_;
 };
 
+// A file system of its own, a tmpfs of `bytes` (whole pages) mounted on a
+// fresh folder and unmounted when the object goes: a disk that fills. It
+// needs root; without, the constructor throws and says so.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::uintmax_t bytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const fs::path& path() const { return folder_.path(); }
+    fs::path operator/(const std::string& name) const { return folder_ / name; }
+
+    // Fills the disk with the file `name` until not one byte more fits.
+    void fill(const std::string& name = "filler") const;
+
+private:
+    TempFolder folder_;
+};
+
 struct ProgramResult {
     int status = -1;       // exit status, or 128 + signal
     std::string out;       // standard output
