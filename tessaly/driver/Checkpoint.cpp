@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/ReplacingFile.h"
 #include "common/WorkingFiles.h"
+#include "tessaly/driver/JsonText.h"
 #include "tessaly/random/GlibcRandom.h"
 
 #include <nlohmann/json.hpp>
@@ -47,7 +48,8 @@ std::string modeOf(const CheckpointSettings& settings)
 
 bool DataFileStamp::operator==(const DataFileStamp& other) const
 {
-    return name == other.name && size == other.size && modified == other.modified && checksum == other.checksum;
+    // A name as the checkpoint holds it.
+    return asJsonWrites(name) == asJsonWrites(other.name) && size == other.size && modified == other.modified && checksum == other.checksum;
 }
 
 DataFileStamp stampDataFile(const std::string& name)
@@ -84,7 +86,7 @@ void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint)
         {"generator", checkpoint.generator},
         {"done", done}};
     ReplacingFile file(fileName);
-    file.stream() << json.dump() << "\n";
+    file.stream() << jsonText(json) << "\n";
     file.commit();
 }
 
@@ -131,7 +133,7 @@ std::vector<std::string> settingsDiffer(const CheckpointSettings& recorded, cons
         differ.push_back(modeOf(recorded) + ", now " + modeOf(now));
     if (recorded.seed != now.seed)
         differ.push_back("seed " + std::to_string(recorded.seed) + ", now " + std::to_string(now.seed));
-    if (recorded.reference != now.reference)
+    if (asJsonWrites(recorded.reference) != asJsonWrites(now.reference))
         differ.push_back("reference " + recorded.reference + ", now " + now.reference);
     return differ;
 }

@@ -2,6 +2,7 @@
 
 #include "common/Version.h"
 #include "common/WorkingFiles.h"
+#include "tessaly/driver/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -54,9 +55,7 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
                       {"zeros_percent", trees > 0 ? 100.0 * static_cast<double>(zeros) / trees : 0.0},
                       {"mean_distance", trees > 0 ? static_cast<double>(total / trees) : 0.0},
                       {"distances", summary.distances}};
-    // Names are bytes, which JSON cannot always carry: a byte that is no
-    // part of UTF-8 (a Latin-1 name) becomes U+FFFD.
-    writeWholeFile(fileName, json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    writeWholeFile(fileName, jsonText(json, 2) + "\n");
 }
 
 } // namespace tessaly

@@ -424,6 +424,12 @@ TEST(Options, ADataFileNameThatIsNoUtf8GivesAValidSummary)
     EXPECT_EQ(summary["settings"]["data"].get<std::string>(), "r\xef\xbf\xbdsum\xef\xbf\xbd.txt");
     EXPECT_EQ(summary["report"]["consensus_trees"].get<int>(), 3);
     EXPECT_EQ(linesOf(readFile(work / ("outtree_" + name))).size(), 3u);
+    // The checkpoint is valid JSON too and knows the data file again.
+    EXPECT_TRUE(nlohmann::json::accept(readFile(work / ("Resume_" + name))));
+    const ProgramResult again = runWith(work, {"--data", name, "--orderings", "10", "--seed", "2", "--reference",
+                                               "AA.tree"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("holds the consensus trees of a finished run"), std::string::npos) << again.err;
 }
 
 } // namespace
