@@ -1,188 +1,156 @@
 #include "format/DataFile.h"
 
-#include "common/Errors.h"
 #include "common/WholeNumber.h"
+#include "format/Readers.h"
 
 #include <cctype>
-#include <unordered_map>
 
 namespace tessaly {
 
 namespace {
 
 // Splits the stream into white-space separated words as formatted
-// extraction does, and remembers the line each word starts on.
+// extraction does, and remembers the line and column each word starts on.
+// Reads the stream in chunks of its own: a word at a time through the
+// stream buffer costs more than the rest of the reading.
 class WordReader {
 public:
-    explicit WordReader(std::istream& in) : buffer_(*in.rdbuf()) {}
+    explicit WordReader(std::istream& in) : buffer_(*in.rdbuf()), chunk_(CHUNK), at_(chunk_.data()), end_(at_) {}
 
     bool next(std::string& word)
     {
         word.clear();
-        int c = buffer_.sgetc();
-        while (c != END && std::isspace(static_cast<unsigned char>(c))) {
-            if (c == '\n')
+        for (;;) {
+            if (at_ == end_ && !refill())
+                return false;
+            const char c = *at_;
+            if (!std::isspace(static_cast<unsigned char>(c)))
+                break;
+            ++at_;
+            if (c == '\n') {
                 ++line_;
-            c = buffer_.snextc();
+                lineStart_ = offset();
+            }
         }
-        if (c == END)
-            return false;
         wordLine_ = line_;
-        while (c != END && !std::isspace(static_cast<unsigned char>(c))) {
-            word += static_cast<char>(c);
-            c = buffer_.snextc();
+        wordColumn_ = static_cast<int>(offset() - lineStart_) + 1;
+        for (;;) {
+            const char* start = at_;
+            while (at_ != end_ && !std::isspace(static_cast<unsigned char>(*at_)))
+                ++at_;
+            word.append(start, at_);
+            if (at_ != end_ || !refill())
+                return true;
         }
-        return true;
     }
 
     // The line of the last word read. A file that ends too early is
     // reported there, not on the line after its final line end.
     int line() const { return wordLine_; }
+    int column() const { return wordColumn_; }
 
 private:
-    static constexpr int END = std::char_traits<char>::eof();
+    static constexpr std::size_t CHUNK = 1 << 16;
+
+    bool refill()
+    {
+        consumed_ += static_cast<unsigned long long>(end_ - chunk_.data());
+        const std::streamsize got = buffer_.sgetn(chunk_.data(), static_cast<std::streamsize>(chunk_.size()));
+        at_ = chunk_.data();
+        end_ = at_ + (got > 0 ? got : 0);
+        return got > 0;
+    }
+
+    unsigned long long offset() const { return consumed_ + static_cast<unsigned long long>(at_ - chunk_.data()); }
+
     std::streambuf& buffer_;
+    std::vector<char> chunk_;
+    const char* at_;
+    const char* end_;
+    unsigned long long consumed_ = 0;  // bytes of the chunks before this one
     int line_ = 1;
     int wordLine_ = 1;
+    int wordColumn_ = 1;
+    unsigned long long lineStart_ = 0;
 };
 
-
-// A word of the file as a message shows it: at most 40 characters, and
-// control characters written as \xNN so that they cannot act on the terminal.
-std::string shown(const std::string& text)
-{
-    constexpr std::size_t LIMIT = 40;
-    std::string visible;
-    for (char c : text.substr(0, LIMIT)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            const char* const hex = "0123456789abcdef";
-            visible += {'\\', 'x', hex[byte >> 4], hex[byte & 0xf]};
-        } else {
-            visible += c;
-        }
-    }
-    return visible + (text.size() > LIMIT ? "..." : "");
-}
-
-std::string quoted(const std::string& text)
-{
-    return "'" + shown(text) + "'";
-}
-
-// The reader of one file: its words, and the file's name and the data set
-// at hand for messages.
+// The reader of one file of today's format.
 class DataFileReader {
 public:
-    DataFileReader(std::istream& in, const std::string& fileName, const DataSetCheck& check)
-        : words_(in), fileName_(fileName), check_(check)
+    DataFileReader(std::istream& in, FileReading& file, const DataSetCheck& check)
+        : words_(in), file_(file), check_(check)
     {
     }
 
-    DataFile read()
+    std::vector<DataSet> read()
     {
-        DataFile file;
+        std::vector<DataSet> sets;
         std::string word;
         while (words_.next(word)) {
-            DataSet set;
-            set.number = static_cast<int>(file.dataSets.size()) + 1;
-            number_ = set.number;
-            set.line = words_.line();
-            const int n = sequenceCounter(word);
-            getSequences(n, set, file.warnings);
+            DataSetBuilder set(file_, static_cast<int>(sets.size()) + 1, words_.line());
+            const int n = set.taxonCount(word, words_.line());
+            getSequences(n, set);
+            sets.push_back(set.finish(words_.line()));
             if (check_)
-                check_(set);
-            file.dataSets.push_back(std::move(set));
+                check_(sets.back());
         }
-        return file;
+        return sets;
     }
 
 private:
-    [[noreturn]] void fail(int line, const std::string& problem) const
-    {
-        throw DataFileError(dataSetPlace(fileName_, number_, line) + ": " + problem);
-    }
-
-    // The taxon count that opens a data set, already read as `word`.
-    int sequenceCounter(const std::string& word)
-    {
-        if (!isWholeNumber(word))
-            fail(words_.line(), "the taxon count " + quoted(word) + " is not a whole number");
-        const auto count = parseWholeNumber(word, MAX_TAXA);
-        if (!count)
-            fail(words_.line(), "the taxon count " + shown(word) + " is more than the " + std::to_string(MAX_TAXA) +
-                                    " taxa the quartet table can index");
-        const int n = static_cast<int>(*count);
-        if (n < 4)
-            fail(words_.line(), "the taxon count " + shown(word) + " is less than 4: a quartet needs four taxa");
-        return n;
-    }
-
     // The length field and the n names and sequences of a data set.
-    void getSequences(int n, DataSet& set, std::vector<std::string>& warnings)
+    void getSequences(int n, DataSetBuilder& set)
     {
         std::string length;
         if (!words_.next(length))
-            fail(words_.line(), "the file ends before the sequence length");
-        if (!isWholeNumber(length))
-            fail(words_.line(), "the sequence length " + quoted(length) + " is not a whole number");
+            set.fail(words_.line(), "the file ends before the sequence length");
+        set.requireWholeNumber(length, "sequence length", words_.line());
         const int lengthLine = words_.line();
 
-        std::unordered_map<std::string, int> nameLines;
-        set.names.resize(static_cast<std::size_t>(n));
-        set.sequences.resize(static_cast<std::size_t>(n));
+        std::string name;
+        std::string sequence;
         for (int taxon = 0; taxon < n; ++taxon) {
-            std::string& name = set.names[static_cast<std::size_t>(taxon)];
-            std::string& sequence = set.sequences[static_cast<std::size_t>(taxon)];
             if (!words_.next(name) || !words_.next(sequence))
-                fail(words_.line(), "the file ends after " + std::to_string(taxon) + " of " + std::to_string(n) +
-                                        " taxa");
-            // Kept until the run ends: no room to spare beyond the text.
-            name.shrink_to_fit();
-            sequence.shrink_to_fit();
-            const int line = words_.line();
-            if (name.find_first_of(NEWICK_BREAKERS) != std::string::npos)
-                fail(line, "the taxon name " + quoted(name) +
-                               " holds one of ( ) , : ; [ ] ' \" that a Newick tree cannot carry");
-            auto [earlier, added] = nameLines.emplace(name, line);
-            if (!added)
-                fail(line, "the taxon name " + quoted(name) + " appears twice (lines " +
-                               std::to_string(earlier->second) + " and " + std::to_string(line) + ")");
-            const std::string::size_type sites = set.sequences[0].size();
-            if (sequence.size() != sites)
-                fail(line, "the sequence of " + quoted(name) + " has " + std::to_string(sequence.size()) +
-                               " sites instead of " + std::to_string(sites));
-            if (name.size() >= TREEDIST_NAME_LIMIT && warnedNames_.emplace(name, number_).second)
-                warnings.push_back(dataSetPlace(fileName_, number_, line) + ": the taxon name " + quoted(name) + " has " +
-                                   std::to_string(name.size()) +
-                                   " characters; PHYLIP treedist cannot compare names of " +
-                                   std::to_string(TREEDIST_NAME_LIMIT) + " or more");
+                set.fail(words_.line(), "the file ends after " + std::to_string(taxon) + " of " + std::to_string(n) +
+                                            " taxa");
+            const std::size_t added = set.addTaxon(name, words_.line());
+            set.addSequence(added, std::move(sequence), words_.line(), words_.column());
+            set.requireSites(added, set.sites(0));
         }
 
-        const std::string::size_type sites = set.sequences[0].size();
         // The field is not used; a file whose fields disagree with its
         // sequences is worth a word, once.
+        const std::size_t sites = set.sites(0);
         if (!warnedLength_ && parseWholeNumber(length, ~0ULL) != sites) {
             warnedLength_ = true;
-            warnings.push_back(dataSetPlace(fileName_, number_, lengthLine) + ": the sequence length " + quoted(length) +
-                               " differs from the " + std::to_string(sites) +
-                               " sites of the sequences, which are used; later data sets are not checked for this");
+            file_.warnings.push_back(dataSetPlace(file_.fileName, set.number(), lengthLine) +
+                                     ": the sequence length " + quoted(length) + " differs from the " +
+                                     std::to_string(sites) +
+                                     " sites of the sequences, which are used; later data sets are not checked for this");
         }
     }
 
     WordReader words_;
-    const std::string& fileName_;
+    FileReading& file_;
     const DataSetCheck& check_;
-    int number_ = 0;
     bool warnedLength_ = false;
-    std::unordered_map<std::string, int> warnedNames_;
 };
 
 } // namespace
 
+std::vector<DataSet> readTessalyData(std::istream& in, FileReading& file, const DataSetCheck& check)
+{
+    return DataFileReader(in, file, check).read();
+}
+
 DataFile readDataFile(std::istream& in, const std::string& fileName, const DataSetCheck& check)
 {
-    return DataFileReader(in, fileName, check).read();
+    FileReading file;
+    file.fileName = fileName;
+    DataFile data;
+    data.dataSets = readTessalyData(in, file, check);
+    data.warnings = std::move(file.warnings);
+    return data;
 }
 
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/Alphabet.h"
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ struct DataSet {
     int line = 0;    // the line of the file it starts on
     std::vector<std::string> names;
     std::vector<std::string> sequences;
+    CharacterCounts characters;  // under the bytes alphabet
 };
 
 // Where a message about a data set points: "FILE: data set N, line L".

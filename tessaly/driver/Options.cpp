@@ -5,6 +5,7 @@
 #include "common/Version.h"
 #include "common/WholeNumber.h"
 #include "tessaly/driver/RunSettings.h"
+#include "format/Formats.h"
 
 #include <CLI/CLI.hpp>
 
@@ -79,6 +80,19 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         app.add_option("--threads", threads, "threads, 1 to 4096 (default: TESSALY_THREADS, or every core)")
             ->type_name("T")
             ->check(THREADS);
+    std::string format;
+    std::string alphabet;
+    auto* formatOption =
+        app.add_option("--format", format,
+                       "the data file's format (default: TESSALY_FORMAT, or tessaly)")
+            ->type_name("F")
+            ->check(CLI::IsMember(formatNames()));
+    auto* alphabetOption =
+        app.add_option("--alphabet", alphabet,
+                       "bytes: every byte but - a state of its own; dna: IUPAC DNA, ambiguity codes "
+                       "as - (default: TESSALY_ALPHABET, or bytes)")
+            ->type_name("A")
+            ->check(CLI::IsMember({"bytes", "dna"}));
     app.add_flag("--quiet", options.quiet, "no progress; PHYLIP's screen output goes to phylip.log");
     auto* freshOption = app.add_flag("--fresh", options.fresh,
                                      "move earlier consensus trees and reports aside (NAME.1, NAME.2, ...)");
@@ -117,6 +131,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         options.seed = static_cast<unsigned>(wholeNumber(seed, SEED));
     if (*threadsOption)
         options.threads = static_cast<int>(wholeNumber(threads, THREADS));
+    if (*formatOption)
+        options.format = formatNamed(format);
+    if (*alphabetOption)
+        options.alphabet = alphabetNamed(alphabet);
     if (options.data) {
         if (!options.orderings && !options.exhaustive)
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");

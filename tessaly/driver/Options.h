@@ -1,5 +1,8 @@
 #pragma once
 
+#include "format/Alphabet.h"
+#include "format/Formats.h"
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -7,7 +10,8 @@
 namespace tessaly {
 
 // What the command line asks for. Without --data the run is the dialogue;
-// --seed, --threads, --reference, --phylip and --quiet apply to it too.
+// --seed, --threads, --reference, --phylip, --quiet, --format and
+// --alphabet apply to it too.
 struct Options {
     std::optional<std::string> data;       // the data file: no question is asked
     std::optional<int> orderings;          // random mode with this many orders
@@ -20,6 +24,8 @@ struct Options {
     bool fresh = false;  // move earlier consensus trees and report aside
     bool append = false; // count a finished run's consensus trees with this run's
     bool force = false;  // exhaustive mode however many trees
+    std::optional<Format> format;
+    std::optional<Alphabet> alphabet;
 
     bool hasData() const { return data.has_value(); }
 };

@@ -141,7 +141,11 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     // The whole file is read and checked, once, before anything is asked
     // or written.
     MemoryBudget budget(plan.files.data, settings.memoryBytes, pool.size());
-    plan.dataFile = readDataFile(data, plan.files.data, [&budget](const DataSet& set) { budget.admit(set); });
+    plan.reading.format = settings.format;
+    plan.reading.alphabet = settings.alphabet;
+    plan.reading.choose = options.hasData() ? "give --format " : "set TESSALY_FORMAT=";
+    plan.dataFile =
+        readData(data, plan.files.data, plan.reading, [&budget](const DataSet& set) { budget.admit(set); });
     data.close();
     const DataFile& file = plan.dataFile;
     for (const std::string& warning : file.warnings)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/DataFile.h"
+#include "format/Formats.h"
 #include "tessaly/consensus/ReferenceChoice.h"
 #include "tessaly/driver/Options.h"
 #include "tessaly/driver/RunSettings.h"
@@ -21,6 +22,7 @@ namespace tessaly {
 // options or by the dialogue; the run itself then only carries it out.
 struct RunPlan {
     RunFiles files;
+    Reading reading;            // the data file's format and alphabet
     DataFile dataFile;          // read and checked once: what is worked on is what was checked
     ReferenceTree reference;
     PuzzlingSettings puzzling;  // the mode and the orderings

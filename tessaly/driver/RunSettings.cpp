@@ -48,6 +48,25 @@ RunSettings settingsFor(const Options& options)
                             ", not '" + threads + "'");
         settings.threads = static_cast<int>(*value);
     }
+    if (options.format) {
+        settings.format = options.format;
+    } else if (const char* format = std::getenv("TESSALY_FORMAT")) {
+        settings.format = formatNamed(format);
+        if (!settings.format) {
+            std::string names;
+            for (const std::string& name : formatNames())
+                names += (names.empty() ? "" : ", ") + name;
+            throw UserError("TESSALY_FORMAT must be one of " + names + ", not '" + format + "'");
+        }
+    }
+    if (options.alphabet) {
+        settings.alphabet = *options.alphabet;
+    } else if (const char* alphabet = std::getenv("TESSALY_ALPHABET")) {
+        const auto named = alphabetNamed(alphabet);
+        if (!named)
+            throw UserError(std::string("TESSALY_ALPHABET must be bytes or dna, not '") + alphabet + "'");
+        settings.alphabet = *named;
+    }
     settings.memoryBytes = availableMemoryBytes();
     return settings;
 }

@@ -38,12 +38,25 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
                         {"seed", summary.seed},
                         {"seed_from_clock", summary.seedFromClock},
                         {"threads", summary.threads},
-                        {"asked_by", summary.optionsMode ? "options" : "dialogue"}};
+                        {"asked_by", summary.optionsMode ? "options" : "dialogue"},
+                        {"format", summary.format},
+                        {"alphabet", summary.alphabet == Alphabet::Dna ? "dna" : "bytes"}};
     nlohmann::ordered_json sets = nlohmann::ordered_json::array();
-    for (const auto& set : summary.dataSets)
-        sets.push_back({{"data_set", set.number}, {"taxa", set.taxa}, {"sites", set.sites},
-                        {"tied_quartets", set.tiedQuartets}, {"splits", set.splits},
-                        {"mean_support", set.meanSupport}});
+    for (const auto& set : summary.dataSets) {
+        nlohmann::ordered_json entry = {{"data_set", set.number}, {"taxa", set.taxa}, {"sites", set.sites},
+                                        {"tied_quartets", set.tiedQuartets}, {"splits", set.splits},
+                                        {"mean_support", set.meanSupport}};
+        const std::size_t index = static_cast<std::size_t>(set.number) - 1;
+        if (summary.alphabet == Alphabet::Bytes && index < summary.characters.size()) {
+            const CharacterCounts& c = summary.characters[index];
+            entry["characters"] = {{"lower_case", c.lowerCase},       {"U", c.u},
+                                   {"N_?_.", c.missing},              {"other_iupac", c.ambiguity},
+                                   {"other_letters", c.otherLetters}, {"other", c.other},
+                                   {"looks_like_protein", c.looksLikeProtein},
+                                   {"looks_like_0_1", c.looksLikeBinary}};
+        }
+        sets.push_back(entry);
+    }
     json["data_sets"] = sets;
     const auto zeros = std::count(summary.distances.begin(), summary.distances.end(), 0LL);
     long double total = 0;

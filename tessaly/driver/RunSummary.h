@@ -1,5 +1,7 @@
 #pragma once
 
+#include "format/Alphabet.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,8 @@ struct RunSummary {
     bool seedFromClock = false;
     int threads = 1;
     bool optionsMode = false;
+    std::string format = "tessaly";
+    Alphabet alphabet = Alphabet::Bytes;
     struct DataSetFigures {
         int number = 0;
         int taxa = 0;
@@ -26,13 +30,14 @@ struct RunSummary {
         double meanSupport = 0;  // of those splits, in percent
     };
     std::vector<DataSetFigures> dataSets;
+    std::vector<CharacterCounts> characters;  // of every data set of the file, in order
     std::vector<long long> distances;  // one per consensus tree of the report
 };
 
 // Writes the summary as JSON to `fileName`, beside the report: the version,
-// the time, the settings, every data set's size, ties and consensus splits
-// with their mean support, every consensus tree's distance and the
-// report's figures.
+// the time, the settings, every data set's size, ties, consensus splits
+// with their mean support and (under the bytes alphabet) characters besides
+// A C G T -, every consensus tree's distance and the report's figures.
 void writeRunSummary(const std::string& fileName, const RunSummary& summary);
 
 } // namespace tessaly

@@ -132,6 +132,10 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     summary.reference = plan.reference.file;
     summary.exhaustive = plan.puzzling.exhaustive;
     summary.orderings = plan.puzzling.orderingCount;
+    summary.format = formatName(plan.reading.format.value_or(Format::Tessaly));
+    summary.alphabet = plan.reading.alphabet;
+    for (const DataSet& set : plan.dataFile.dataSets)
+        summary.characters.push_back(set.characters);
 
     GlibcRandom random(plan.seed);
     if (resumed) {

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "format/Alphabet.h"
+#include "format/DataSet.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tessaly {
+
+// What the reading of one file shares across its data sets.
+struct FileReading {
+    std::string fileName;
+    Alphabet alphabet = Alphabet::Bytes;
+    std::vector<std::string> warnings;  // one line each, without a line end
+    std::unordered_map<std::string, int> warnedNames;
+};
+
+// How the characters of a sequence are written in a format.
+struct SiteSyntax {
+    bool skipDigits = false;  // PHYLIP numbers its lines' sites
+    char match = 0;           // stands for the first taxon's site (NEXUS MATCHCHAR); 0: none
+    char gap = '-';           // read as '-'
+    char missing = '?';       // read as '?'
+};
+
+// Collects one data set as a reader finds it, taxon by taxon and site by
+// site, under one alphabet, and refuses what the analysis cannot work on
+// with one line naming the file, the data set and the line.
+class DataSetBuilder {
+public:
+    DataSetBuilder(FileReading& file, int number, int line);
+
+    [[noreturn]] void fail(int line, const std::string& problem) const;
+
+    // The taxon count and the sequence length of a header, as written at
+    // `line`: whole numbers, the count from 4 to MAX_TAXA.
+    void requireWholeNumber(const std::string& word, const char* field, int line) const;
+    int taxonCount(const std::string& word, int line) const;
+    std::size_t sequenceLength(const std::string& word, int line) const;
+
+    // A taxon as the file names it; blanks inside the name become '_'.
+    // Refuses an empty name, a name a Newick tree cannot carry, a name met
+    // before, and more than MAX_TAXA taxa. Returns the taxon's index.
+    // Warns, once per file, of a name treedist cannot take.
+    std::size_t addTaxon(std::string_view name, int line);
+
+    // Appends the sites of `text`, which starts at `column` of `line`, to
+    // the taxon's sequence; blanks are skipped. A character the alphabet
+    // does not hold is refused with its line and column.
+    void addSites(std::size_t taxon, std::string_view text, int line, int column, const SiteSyntax& syntax);
+
+    // The same for a taxon's whole sequence as one word, taken over as it
+    // is under the bytes alphabet.
+    void addSequence(std::size_t taxon, std::string&& word, int line, int column);
+
+    std::size_t taxa() const { return set_.names.size(); }
+    std::size_t sites(std::size_t taxon) const { return set_.sequences[taxon].size(); }
+    const std::string& name(std::size_t taxon) const { return set_.names[taxon]; }
+    int number() const { return set_.number; }
+
+    int line(std::size_t taxon) const { return lines_[taxon]; }
+
+    // Refuses, at its line, a taxon whose sequence does not have `sites`
+    // sites.
+    void requireSites(std::size_t taxon, std::size_t sites) const;
+
+    // Refuses fewer than 4 taxa (at `line`) and sequences of other lengths
+    // than the first's; warns about characters other than A C G T - under
+    // the bytes alphabet; gives the data set.
+    DataSet finish(int line);
+
+private:
+    FileReading& file_;
+    DataSet set_;
+    std::vector<int> lines_;
+    std::unordered_map<std::string, int> nameLines_;
+    ByteTally tally_{};
+};
+
+// Counts the sites a piece of text holds: what is neither blank nor, if
+// the syntax skips them, a digit.
+std::size_t siteCount(std::string_view text, const SiteSyntax& syntax);
+
+bool isBlank(char c);
+
+// A word of a file as a message shows it: at most 40 characters, control
+// characters written as \xNN so that they cannot act on the terminal, in
+// single quotes.
+std::string quoted(std::string_view text);
+std::string shown(std::string_view text);
+
+} // namespace tessaly

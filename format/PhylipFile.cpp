@@ -1,0 +1,288 @@
+#include "format/Readers.h"
+
+#include <optional>
+#include <utility>
+
+namespace tessaly {
+
+namespace {
+
+// PHYLIP's programs give a name exactly this many characters, blanks
+// included, and the sequence may follow at once.
+constexpr std::size_t STRICT_NAME = 10;
+
+const SiteSyntax PHYLIP_SITES{true};
+
+// A line that starts with a taxon's name: the name and what follows it.
+struct NameLine {
+    std::string_view name;
+    std::string_view data;
+    int dataColumn = 1;
+};
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+NameLine strictName(std::string_view line)
+{
+    const std::size_t end = std::min(line.size(), STRICT_NAME);
+    return {trimmed(line.substr(0, end)), line.substr(end), static_cast<int>(end) + 1};
+}
+
+NameLine relaxedName(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && isBlank(line[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && !isBlank(line[end]))
+        ++end;
+    return {line.substr(start, end - start), line.substr(end), static_cast<int>(end) + 1};
+}
+
+std::size_t sitesOf(std::string_view text)
+{
+    return siteCount(text, PHYLIP_SITES);
+}
+
+// The two ways to read a name line, when the strict 10 characters and the
+// first word give different names.
+struct NameForms {
+    NameLine strict;
+    NameLine relaxed;
+    std::size_t strictSites;
+    std::size_t relaxedSites;
+    bool same;
+    // When both fit, strict names win unless the 10 characters end inside
+    // a word: then the sequence starts before them.
+    bool strictOnTie;
+
+    explicit NameForms(std::string_view line)
+        : strict(strictName(line)), relaxed(relaxedName(line)), strictSites(sitesOf(strict.data)),
+          relaxedSites(sitesOf(relaxed.data)), same(strict.name == relaxed.name && strictSites == relaxedSites),
+          strictOnTie(!(line.size() > STRICT_NAME && !isBlank(line[STRICT_NAME - 1]) && !isBlank(line[STRICT_NAME])))
+    {
+    }
+
+    // Strict when `strictFits` alone, relaxed when `relaxedFits` alone.
+    bool chooseStrict(bool strictFits, bool relaxedFits) const
+    {
+        return strictFits && relaxedFits ? strictOnTie : strictFits;
+    }
+
+    // Whether strict names give the line `sites` sites, if a form does.
+    std::optional<bool> fitting(std::size_t sites) const
+    {
+        if (strictSites != sites && relaxedSites != sites)
+            return std::nullopt;
+        return chooseStrict(strictSites == sites, relaxedSites == sites);
+    }
+};
+
+class PhylipReader {
+public:
+    PhylipReader(std::istream& in, FileReading& file, const DataSetCheck& check, PhylipLayout layout,
+                 PhylipShape* shape)
+        : lines_(in), file_(file), check_(check), layout_(layout), shape_(shape)
+    {
+    }
+
+    std::vector<DataSet> read()
+    {
+        std::vector<DataSet> sets;
+        std::string line;
+        while (lines_.nextFilled(line)) {
+            const int headerLine = lines_.number();
+            DataSetBuilder set(file_, static_cast<int>(sets.size()) + 1, headerLine);
+            const NameLine count = relaxedName(line);
+            const NameLine length = relaxedName(count.data);
+            const int n = set.taxonCount(std::string(count.name), headerLine);
+            if (length.name.empty())
+                set.fail(headerLine, "the header line ends before the sequence length");
+            // What may follow on the header line (PHYLIP's old option
+            // letters) does not change how the sequences are read.
+            const std::size_t m = set.sequenceLength(std::string(length.name), headerLine);
+            if (m == 0)
+                set.fail(headerLine, "the sequence length 0 leaves no site to compare");
+            readSequences(set, static_cast<std::size_t>(n), m, headerLine, sets.empty());
+            sets.push_back(set.finish(headerLine));
+            if (check_)
+                check_(sets.back());
+        }
+        return sets;
+    }
+
+private:
+    void readSequences(DataSetBuilder& set, std::size_t n, std::size_t m, int headerLine, bool first)
+    {
+        std::string line;
+        if (!lines_.nextFilled(line))
+            set.fail(headerLine, "the file ends after the header, before the first taxon");
+        const int firstLine = lines_.number();
+        const NameForms forms(line);
+        std::optional<bool> strict;  // the names' form, once a line tells
+        bool interleaved = layout_ == PhylipLayout::Interleaved;
+        const bool strictOnOneLine = forms.strictSites == m;
+        const bool relaxedOnOneLine = forms.relaxedSites == m;
+        if (!forms.same && (strictOnOneLine || relaxedOnOneLine))
+            strict = forms.chooseStrict(strictOnOneLine, relaxedOnOneLine);
+        if (layout_ != PhylipLayout::Sequential && !strictOnOneLine && !relaxedOnOneLine) {
+            // Interleaved when the next line, read as the second taxon's
+            // name line, holds as many sites as the first.
+            std::string second;
+            bool strictFits = false;
+            bool relaxedFits = false;
+            if (lines_.nextFilled(second)) {
+                lines_.giveBack(second, lines_.number());
+                const NameForms next(second);
+                strictFits = forms.strictSites > 0 && !next.strict.name.empty() && next.strictSites == forms.strictSites;
+                relaxedFits = forms.relaxedSites > 0 && next.relaxedSites == forms.relaxedSites;
+            }
+            if (strictFits || relaxedFits) {
+                interleaved = true;
+                if (!strict)
+                    strict = forms.chooseStrict(strictFits, relaxedFits);
+            } else if (interleaved && !strict) {
+                strict = forms.strictOnTie;
+            }
+        }
+        if (first && shape_ != nullptr)
+            *shape_ = {interleaved, !forms.same && strict.value_or(true)};
+        if (interleaved)
+            readInterleaved(set, n, m, line, firstLine, strict);
+        else
+            readSequential(set, n, m, line, firstLine, strict);
+    }
+
+    // One taxon after the other, each from its name line on as many lines
+    // as it takes.
+    void readSequential(DataSetBuilder& set, std::size_t n, std::size_t m, std::string line, int lineNumber,
+                        std::optional<bool> strict)
+    {
+        forEachNameLine(set, n, line, lineNumber, [&](std::size_t, const NameForms& forms, int lineNumber) {
+            if (!strict && !forms.same) {
+                strict = forms.fitting(m);
+                if (!strict)
+                    strict = formByLineEnds(set, m, forms, lineNumber);
+            }
+            const std::size_t added = addNamed(set, strict.value_or(true) ? forms.strict : forms.relaxed, m, lineNumber);
+            while (set.sites(added) < m) {
+                if (!lines_.nextFilled(line))
+                    set.fail(lines_.number(), "the file ends within the sequence of " + quoted(set.name(added)) +
+                                                  ", after " + std::to_string(set.sites(added)) + " of " +
+                                                  std::to_string(m) + " sites");
+                set.addSites(added, line, lines_.number(), 1, PHYLIP_SITES);
+                requireAtMost(set, added, m, lines_.number());
+            }
+        });
+    }
+
+    // A name line that reads both ways, whose sequence goes on over more
+    // lines: the form is the one whose sites end where a line ends. The
+    // lines are read ahead, and given back.
+    bool formByLineEnds(const DataSetBuilder& set, std::size_t m, const NameForms& forms, int nameLine)
+    {
+        std::vector<std::pair<std::string, int>> ahead;
+        std::size_t more = 0;
+        std::string line;
+        for (;;) {
+            const bool strictFits = forms.strictSites + more == m;
+            const bool relaxedFits = forms.relaxedSites + more == m;
+            if (strictFits || relaxedFits) {
+                for (auto& [text, number] : ahead)
+                    lines_.giveBack(std::move(text), number);
+                return forms.chooseStrict(strictFits, relaxedFits);
+            }
+            if (std::min(forms.strictSites, forms.relaxedSites) + more > m)
+                set.fail(nameLine, "the sequence that starts on this line does not end where a line ends after " +
+                                       std::to_string(m) + " sites, whether its name is the first 10 characters "
+                                       "or the first word of the line");
+            if (!lines_.nextFilled(line))
+                set.fail(lines_.number(), "the file ends within the sequence that starts on line " +
+                                              std::to_string(nameLine) + ", before its " + std::to_string(m) +
+                                              " sites");
+            more += sitesOf(line);
+            ahead.emplace_back(line, lines_.number());
+        }
+    }
+
+    // Blocks of one line per taxon, the first with the names.
+    void readInterleaved(DataSetBuilder& set, std::size_t n, std::size_t m, std::string line, int lineNumber,
+                         std::optional<bool> strict)
+    {
+        forEachNameLine(set, n, line, lineNumber, [&](std::size_t taxon, const NameForms& forms, int lineNumber) {
+            // The form that gives this line as many sites as the first.
+            if (!strict && !forms.same)
+                strict = forms.fitting(taxon == 0 ? m : set.sites(0)).value_or(forms.strictOnTie);
+            addNamed(set, strict.value_or(true) ? forms.strict : forms.relaxed, m, lineNumber);
+        });
+        while (set.sites(0) < m) {
+            for (std::size_t taxon = 0; taxon < n; ++taxon) {
+                if (!lines_.nextFilled(line))
+                    set.fail(lines_.number(), "the file ends within the sequences, after " +
+                                                  std::to_string(set.sites(taxon)) + " of " + std::to_string(m) +
+                                                  " sites of " + quoted(set.name(taxon)));
+                set.addSites(taxon, line, lines_.number(), 1, PHYLIP_SITES);
+                requireAtMost(set, taxon, m, lines_.number());
+            }
+        }
+        for (std::size_t taxon = 0; taxon < n; ++taxon)
+            set.requireSites(taxon, m);
+    }
+
+    // Calls `onNameLine(taxon, forms, lineNumber)` with the name line of
+    // each of the n taxa, the first being `line` (read as `lineNumber`).
+    template <class OnNameLine>
+    void forEachNameLine(const DataSetBuilder& set, std::size_t n, std::string& line, int lineNumber,
+                         OnNameLine onNameLine)
+    {
+        for (std::size_t taxon = 0; taxon < n; ++taxon) {
+            if (taxon > 0) {
+                if (!lines_.nextFilled(line))
+                    set.fail(lines_.number(), "the file ends after " + std::to_string(taxon) + " of " +
+                                                  std::to_string(n) + " taxa");
+                lineNumber = lines_.number();
+            }
+            onNameLine(taxon, NameForms(line), lineNumber);
+        }
+    }
+
+    // The taxon of a name line, with the sites that follow its name.
+    static std::size_t addNamed(DataSetBuilder& set, const NameLine& named, std::size_t m, int lineNumber)
+    {
+        const std::size_t added = set.addTaxon(named.name, lineNumber);
+        set.addSites(added, named.data, lineNumber, named.dataColumn, PHYLIP_SITES);
+        requireAtMost(set, added, m, lineNumber);
+        return added;
+    }
+
+    static void requireAtMost(const DataSetBuilder& set, std::size_t taxon, std::size_t m, int line)
+    {
+        if (set.sites(taxon) > m)
+            set.fail(line, "the sequence of " + quoted(set.name(taxon)) + " reaches " +
+                               std::to_string(set.sites(taxon)) + " sites on this line, more than the " +
+                               std::to_string(m) + " of the header");
+    }
+
+    LineReader lines_;
+    FileReading& file_;
+    const DataSetCheck& check_;
+    PhylipLayout layout_;
+    PhylipShape* shape_;
+};
+
+} // namespace
+
+std::vector<DataSet> readPhylipData(std::istream& in, FileReading& file, const DataSetCheck& check,
+                                    PhylipLayout layout, PhylipShape* shape)
+{
+    return PhylipReader(in, file, check, layout, shape).read();
+}
+
+} // namespace tessaly

@@ -1,0 +1,79 @@
+#pragma once
+
+// The readers of each format, behind readData; each returns the data sets
+// of a whole file, calling `check` after each.
+
+#include "format/DataFile.h"
+#include "format/DataSetBuilder.h"
+
+#include <deque>
+#include <istream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaly {
+
+// How a PHYLIP file lays out its sequences: found from each data set's
+// first lines, or as the user says.
+enum class PhylipLayout { Detect, Sequential, Interleaved };
+
+// What the first data set of a PHYLIP file turned out to be.
+struct PhylipShape {
+    bool interleaved = false;
+    bool strictNames = false;
+};
+
+std::vector<DataSet> readTessalyData(std::istream& in, FileReading& file, const DataSetCheck& check);
+std::vector<DataSet> readPhylipData(std::istream& in, FileReading& file, const DataSetCheck& check,
+                                    PhylipLayout layout, PhylipShape* shape = nullptr);
+std::vector<DataSet> readFastaData(std::istream& in, FileReading& file, const DataSetCheck& check);
+std::vector<DataSet> readNexusData(std::istream& in, FileReading& file, const DataSetCheck& check);
+
+// The lines of a stream, numbered from 1, their line ends removed; lines
+// read ahead can be given back, to be read again in the same order.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(in) {}
+
+    bool next(std::string& line)
+    {
+        if (!ahead_.empty()) {
+            line = std::move(ahead_.front().first);
+            number_ = ahead_.front().second;
+            ahead_.pop_front();
+            return true;
+        }
+        if (!std::getline(in_, line))
+            return false;
+        number_ = ++read_;
+        return true;
+    }
+
+    // The next line that holds more than blanks.
+    bool nextFilled(std::string& line)
+    {
+        while (next(line)) {
+            for (char c : line) {
+                if (!isBlank(c))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // `line`, read as line `number`, comes again after those given back
+    // before it.
+    void giveBack(std::string line, int number) { ahead_.emplace_back(std::move(line), number); }
+
+    // The number of the line last read; at the end, of the file's last line.
+    int number() const { return number_; }
+
+private:
+    std::istream& in_;
+    std::deque<std::pair<std::string, int>> ahead_;
+    int number_ = 0;
+    int read_ = 0;
+};
+
+} // namespace tessaly
