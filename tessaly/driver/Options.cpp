@@ -139,7 +139,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         if (!options.orderings && !options.exhaustive)
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");
     } else {
-        for (const CLI::Option* needsData : {orderingsOption, exhaustiveOption, freshOption, appendOption, forceOption}) {
+        for (const CLI::Option* needsData :
+             {orderingsOption, exhaustiveOption, freshOption, appendOption, forceOption}) {
             if (*needsData)
                 throw UsageError(needsData->get_name() + " goes with --data; see tessaly --help");
         }

@@ -1,40 +1,91 @@
 #include "tessaly/driver/Progress.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessaly {
 
-Progress::Progress(std::ostream& err, bool shown) : err_(err), shown_(shown) {}
-
-void Progress::startDataSet(int number, int dataSets, long double trees)
+Progress::Progress(std::ostream& err, bool shown, int dataSets, int done)
+    : err_(err), shown_(shown), dataSets_(dataSets), done_(done)
 {
+}
+
+void Progress::startDataSet(int number, long double trees)
+{
+    clear();
     number_ = number;
-    dataSets_ = dataSets;
     trees_ = trees;
-    start_ = last_ = std::chrono::steady_clock::now();
+    treesDone_ = 0;
+    dataSetStart_ = std::chrono::steady_clock::now();
+    stage_ = Stage::quartets;
+}
+
+void Progress::startStage(Stage stage)
+{
+    stage_ = stage;
+    if (stage == Stage::trees)
+        treesStart_ = std::chrono::steady_clock::now();
+    show(true);
 }
 
 void Progress::treesDone(std::uint64_t done)
 {
-    if (!shown_)
-        return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < std::chrono::milliseconds(250))
-        return;
-    last_ = now;
-    const long double seconds = std::chrono::duration<long double>(now - start_).count();
-    const long double rate = seconds > 0 ? static_cast<long double>(done) / seconds : 0;
-    char line[200];
-    std::snprintf(line, sizeof line, "\r\033[Kdata set %d of %d: %llu of %.4Lg trees, %.0Lf trees/s, %s left",
-                  number_, dataSets_, static_cast<unsigned long long>(done), trees_, rate,
-                  rate > 0 ? readableTime((trees_ - static_cast<long double>(done)) / rate).c_str() : "?");
-    err_ << line << std::flush;
+    treesDone_ = done;
+    show(false);
 }
 
 void Progress::endDataSet()
 {
-    if (shown_ && last_ != start_)
+    ++done_;
+    ++doneHere_;
+    secondsHere_ += std::chrono::duration<long double>(std::chrono::steady_clock::now() - dataSetStart_).count();
+}
+
+void Progress::clear()
+{
+    if (onScreen_)
         err_ << "\r\033[K" << std::flush;
+    onScreen_ = false;
+}
+
+void Progress::show(bool stageChange)
+{
+    if (!shown_)
+        return;
+    // A new stage shows soon, so that a long one (a large table, consense)
+    // is seen; counts at most four times a second.
+    const auto time = std::chrono::steady_clock::now();
+    if (time - last_ < std::chrono::milliseconds(stageChange ? 50 : 250))
+        return;
+    last_ = time;
+    std::string line;
+    if (stage_ == Stage::treedist) {
+        line = "treedist on the consensus trees";
+    } else {
+        line = "data set " + std::to_string(number_) + " of " + std::to_string(dataSets_) + ", ";
+        if (stage_ == Stage::quartets) {
+            line += "quartets";
+        } else if (stage_ == Stage::consense) {
+            line += "consense";
+        } else {
+            const long double seconds = std::chrono::duration<long double>(time - treesStart_).count();
+            char trees[120];
+            std::snprintf(trees, sizeof trees, "trees %llu of %.4Lg, %.0Lf trees/s",
+                          static_cast<unsigned long long>(treesDone_), trees_,
+                          seconds > 0 ? static_cast<long double>(treesDone_) / seconds : 0.0L);
+            line += trees;
+        }
+        // The whole run's time left, from the data sets this run has done.
+        std::string left = "?";
+        if (doneHere_ > 0) {
+            const long double inThis = std::chrono::duration<long double>(time - dataSetStart_).count();
+            const long double perDataSet = secondsHere_ / doneHere_;
+            left = readableTime(std::max(0.0L, perDataSet * (dataSets_ - done_) - inThis));
+        }
+        line += "; " + left + " left";
+    }
+    err_ << "\r\033[K" << line << std::flush;
+    onScreen_ = true;
 }
 
 std::string readableTime(long double seconds)

@@ -7,25 +7,45 @@
 
 namespace tessaly {
 
-// How far the run is, on standard error while it is a terminal: the data
-// set, the trees done of its total, the rate and the time left, rewritten
-// in place at most four times a second. Nothing of it reaches a file.
+// How far the whole run is, on standard error while it is a terminal: the
+// data set of all, its stage (the quartet table, the trees with their
+// count and rate, consense, then treedist at the end) and the time the
+// run has left, from the data sets it has done; rewritten in place, the
+// counts at most four times a second, a new stage soon. Nothing of it
+// reaches a file.
 class Progress {
 public:
-    Progress(std::ostream& err, bool shown);
+    enum class Stage { quartets, trees, consense, treedist };
 
-    void startDataSet(int number, int dataSets, long double trees);
+    // `done` of the `dataSets` are done before the run starts (a run that
+    // goes on after a stop).
+    Progress(std::ostream& err, bool shown, int dataSets, int done = 0);
+
+    // Clears the line, so that what the run writes next starts a line of
+    // its own; the data set's first stage, its quartet table, follows.
+    void startDataSet(int number, long double trees);
+    void startStage(Stage stage);
     void treesDone(std::uint64_t done);
     void endDataSet();
+    void clear();
 
 private:
+    void show(bool stageChange);
+
     std::ostream& err_;
     bool shown_;
+    int dataSets_;
+    int done_;                   // data sets done
+    int doneHere_ = 0;           // of those, the ones this run timed
+    long double secondsHere_ = 0;  // and the time they took
     int number_ = 0;
-    int dataSets_ = 0;
+    Stage stage_ = Stage::quartets;
     long double trees_ = 0;
-    std::chrono::steady_clock::time_point start_;
+    std::uint64_t treesDone_ = 0;
+    std::chrono::steady_clock::time_point dataSetStart_;
+    std::chrono::steady_clock::time_point treesStart_;
     std::chrono::steady_clock::time_point last_;
+    bool onScreen_ = false;
 };
 
 // A span of seconds as people read it: "40 s", "3.5 min", "2.1 h", "12 days",

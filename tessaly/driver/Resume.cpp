@@ -72,13 +72,14 @@ std::optional<Checkpoint> findResumePoint(const RunFiles& files, const DataFileS
         const std::vector<std::string> differ = settingsDiffer(checkpoint->settings, now);
         if (!earlier.optionsMode) {
             if (change.empty())
-                err << "tessaly: note: " << files.checkpoint << " holds " << stopped << "; " << resumingCommand(*checkpoint)
-                    << " would go on with it, this run starts over and appends\n";
+                err << "tessaly: note: " << files.checkpoint << " holds " << stopped << "; "
+                    << resumingCommand(*checkpoint) << " would go on with it, this run starts over and appends\n";
         } else if (!earlier.append) {
             if (!change.empty())
-                throw WorkingFolderError(files.checkpoint + " holds " + stopped + ", but the data file changed since (" +
-                                         change + "): give --fresh to move its files aside and start over, or "
-                                         "--append to start over and count its trees with this run's");
+                throw WorkingFolderError(files.checkpoint + " holds " + stopped +
+                                         ", but the data file changed since (" + change +
+                                         "): give --fresh to move its files aside and start over, or --append to "
+                                         "start over and count its trees with this run's");
             if (!differ.empty())
                 throw WorkingFolderError(files.checkpoint + " holds " + stopped + " with other settings (" +
                                          joined(differ) + "): give its settings to go on with it, or --fresh to "

@@ -129,6 +129,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     plan.fresh = options.fresh;
     plan.append = options.append;
     plan.showProgress = !options.quiet && isatty(STDERR_FILENO);
+    plan.silent = options.quiet && options.hasData();
     plan.closingPrompt = !options.hasData();
 
     plan.phylip = findPhylipPrograms(options.phylip, options.hasData());

@@ -34,6 +34,7 @@ struct RunPlan {
     bool fresh = false;     // earlier results are moved aside
     bool append = false;    // a finished run's trees are counted with this run's
     bool showProgress = false;
+    bool silent = false;         // options mode with --quiet: nothing on standard output
     bool closingPrompt = false;  // the dialogue's pause at the end
     // The first data set's quartet table when the dialogue already filled
     // it to measure the speed of exhaustive mode.

@@ -37,10 +37,13 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
                                           std::ostream& out, std::ostream& err)
 {
     const int n = static_cast<int>(set.names.size());
-    const int dataSets = static_cast<int>(plan.dataFile.dataSets.size());
     PuzzlingSettings& puzzling = plan.puzzling;
+    const long double trees = puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
+                                                  : static_cast<long double>(puzzling.orderingCount);
+    progress.startDataSet(set.number, trees);
     std::ofstream intree(plan.files.puzzlingTrees(), std::ios::trunc);
     out << "Working on tree " << set.number << " for " << plan.files.data << std::endl;
+    progress.startStage(Progress::Stage::quartets);
 
     const std::string where = "during data set " + std::to_string(set.number);
     const QuartetTableFill fill = prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool);
@@ -50,12 +53,9 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
     if (fill.tied > 0)
         err << "tessaly: warning: data set " << set.number << ": " << fill.tied << " of " << ncr(n, 4)
             << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
-    const long double trees = puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
-                                                  : static_cast<long double>(puzzling.orderingCount);
-    progress.startDataSet(set.number, dataSets, trees);
+    progress.startStage(Progress::Stage::trees);
     puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
     runPuzzling(fill.table, puzzling, pool, random, intree, out, where);
-    progress.endDataSet();
     intree << "\n";
     intree.close();
     if (!intree)
@@ -65,11 +65,17 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
         throw UserError("data set " + std::to_string(set.number) +
                         ": 0 tree orderings give consense no trees to summarise");
 
+    // PHYLIP's own screen output, in the dialogue, takes the line instead.
+    if (plan.screenLog.empty())
+        progress.clear();
+    else
+        progress.startStage(Progress::Stage::consense);
     const ConsenseTree consensus =
         runConsense(plan.phylip.consense, plan.files.phylipFolder, set.names, set.number, plan.screenLog);
     const SupportTree support = supportTree(consensus, n, trees);
     appendWhole(plan.files.consensus, consensus.line);
     appendWhole(plan.files.support, support.line);
+    progress.endDataSet();
     return {set.number, n, set.sequences[0].size(), fill.tied, support.splits, support.meanSupport};
 }
 
@@ -163,14 +169,20 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         recordFileSizes(checkpoint, plan.files);
         writeCheckpoint(plan.files.checkpoint, checkpoint);
     };
-    Progress progress(err, plan.showProgress);
+    // The "Working on tree" lines, and exhaustive mode's counts, only where
+    // they are wanted.
+    std::ostream silenced(nullptr);
+    std::ostream& shown = plan.silent ? silenced : out;
+    Progress progress(err, plan.showProgress, static_cast<int>(plan.dataFile.dataSets.size()),
+                      static_cast<int>(summary.dataSets.size()));
     for (std::size_t k = summary.dataSets.size(); k < plan.dataFile.dataSets.size(); ++k) {
         const DataSet& set = plan.dataFile.dataSets[k];
         std::optional<QuartetTableFill> prepared;
         if (k == 0)
             prepared = std::move(plan.firstTable);
         try {
-            summary.dataSets.push_back(analyseDataSet(set, std::move(prepared), plan, pool, random, progress, out, err));
+            summary.dataSets.push_back(
+                analyseDataSet(set, std::move(prepared), plan, pool, random, progress, shown, err));
         } catch (const std::bad_alloc&) {
             const int n = static_cast<int>(set.names.size());
             throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
@@ -183,7 +195,12 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         stopIfInterrupted(("after data set " + std::to_string(set.number)).c_str());
     }
 
+    if (plan.screenLog.empty())
+        progress.clear();
+    else
+        progress.startStage(Progress::Stage::treedist);
     summary.distances = evaluateConsensus(plan.files, treedistLine(plan.phylip), plan.reference, plan.screenLog);
+    progress.clear();
     writeRunSummary(plan.files.summary, summary);
     checkpoint.finished = true;
     writeCheckpoint(plan.files.checkpoint, checkpoint);

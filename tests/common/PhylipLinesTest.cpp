@@ -53,7 +53,8 @@ TEST(CommandLines, AreBuiltFromTheQuotedFolder)
 TEST(PackageFolders, AreTheEntryAndForABinOrExeFolderTheOneAbove)
 {
     EXPECT_EQ(packageFolders("/usr/lib/phylip"), std::vector<std::string>{"/usr/lib/phylip"});
-    EXPECT_EQ(packageFolders("/usr/lib/phylip/bin/"), (std::vector<std::string>{"/usr/lib/phylip/bin/", "/usr/lib/phylip"}));
+    EXPECT_EQ(packageFolders("/usr/lib/phylip/bin/"),
+              (std::vector<std::string>{"/usr/lib/phylip/bin/", "/usr/lib/phylip"}));
     EXPECT_EQ(packageFolders(R"(C:\phylip\exe)"), (std::vector<std::string>{R"(C:\phylip\exe)", R"(C:\phylip)"}));
     EXPECT_EQ(packageFolders("/bin"), (std::vector<std::string>{"/bin", "/"}));
     EXPECT_EQ(packageFolders("bin"), std::vector<std::string>{"bin"});

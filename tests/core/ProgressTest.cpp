@@ -8,26 +8,47 @@
 namespace tessaly {
 namespace {
 
-TEST(Progress, RewritesOneLineAtMostFourTimesASecondAndOnlyWhenShown)
+TEST(Progress, ShowsTheDataSetOfAllItsStageAndTheWholeRunsTimeLeftOnlyWhenShown)
 {
     std::ostringstream shown;
-    Progress progress(shown, true);
-    progress.startDataSet(2, 5, 1000);
-    progress.treesDone(10);  // too soon after the start
+    Progress progress(shown, true, 5, 1);  // data set 1 was done before
+    progress.startDataSet(2, 1000);
     EXPECT_EQ(shown.str(), "");
+    progress.startStage(Progress::Stage::quartets);
+    // Before this run has done a data set, its time left is not known.
+    const std::string quartets = "\r\033[Kdata set 2 of 5, quartets; ? left";
+    EXPECT_EQ(shown.str(), quartets);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    progress.startStage(Progress::Stage::trees);
+    progress.treesDone(10);  // too soon after the last line
+    EXPECT_EQ(shown.str().rfind("\r\033[Kdata set 2 of 5, trees 0 of 1000, "), quartets.size()) << shown.str();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     progress.treesDone(500);
-    EXPECT_EQ(shown.str().rfind("\r\033[Kdata set 2 of 5: 500 of 1000 trees, ", 0), 0u) << shown.str();
-    EXPECT_NE(shown.str().find(" left"), std::string::npos);
+    const std::string trees = shown.str().substr(shown.str().rfind('\r'));
+    EXPECT_EQ(trees.rfind("\r\033[Kdata set 2 of 5, trees 500 of 1000, ", 0), 0u) << trees;
+    EXPECT_NE(trees.find(" trees/s; ? left"), std::string::npos) << trees;
     progress.endDataSet();
-    EXPECT_EQ(shown.str().substr(shown.str().size() - 4), "\r\033[K");
+
+    progress.startDataSet(3, 1000);
+    EXPECT_EQ(shown.str().substr(shown.str().size() - 4), "\r\033[K");  // a line of its own for what follows
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    progress.startStage(Progress::Stage::consense);
+    const std::string consense = shown.str().substr(shown.str().rfind('\r'));
+    EXPECT_EQ(consense.rfind("\r\033[Kdata set 3 of 5, consense; ", 0), 0u) << consense;
+    EXPECT_EQ(consense.find("?"), std::string::npos) << consense;
+    progress.startStage(Progress::Stage::treedist);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    progress.startStage(Progress::Stage::treedist);
+    EXPECT_EQ(shown.str().substr(shown.str().rfind('\r')), "\r\033[Ktreedist on the consensus trees");
 
     std::ostringstream hidden;
-    Progress quiet(hidden, false);
-    quiet.startDataSet(1, 1, 10);
+    Progress quiet(hidden, false, 1);
+    quiet.startDataSet(1, 10);
+    quiet.startStage(Progress::Stage::trees);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     quiet.treesDone(5);
     quiet.endDataSet();
+    quiet.clear();
     EXPECT_EQ(hidden.str(), "");
 }
 

@@ -71,7 +71,8 @@ TEST(SupportValues, EveryConsensusTreeWithTheShareOfTreesThatHoldEachSplit)
         total += count / 40 * 100;
     }
     std::set<double> labels;
-    for (auto it = std::sregex_iterator(support[2].begin(), support[2].end(), label); it != std::sregex_iterator(); ++it)
+    const std::string& lastLine = support[2];
+    for (auto it = std::sregex_iterator(lastLine.begin(), lastLine.end(), label); it != std::sregex_iterator(); ++it)
         labels.insert(std::stod((*it)[1]));
     EXPECT_EQ(labels, fromConsense) << support[2];
     EXPECT_LT(*labels.begin(), 100) << "a data set of weak splits";

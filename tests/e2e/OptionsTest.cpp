@@ -111,6 +111,30 @@ TEST(Options, PhylipIsFoundWithoutSetUp)
                            "/usr/lib/phylip)");
 }
 
+TEST(Options, QuietWritesNothingOnStandardOutputButTheDialogueKeepsItsLines)
+{
+    TempFolder loud;
+    TempFolder quiet;
+    prepareSixTaxa(loud);
+    prepareSixTaxa(quiet);
+    const std::vector<std::string> run{"--data", "xA_1", "--orderings", "20", "--seed", "4"};
+    const ProgramResult shown = runWith(loud, run);
+    std::vector<std::string> quietRun = run;
+    quietRun.push_back("--quiet");
+    const ProgramResult silent = runWith(quiet, quietRun);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    ASSERT_EQ(silent.status, 0) << silent.err;
+    EXPECT_NE(shown.out.find("Working on tree 3 for xA_1"), std::string::npos) << shown.out;
+    EXPECT_EQ(silent.out, "");
+    EXPECT_EQ(runFiles(quiet), runFiles(loud));
+
+    TempFolder dialogue;
+    prepareSixTaxa(dialogue);
+    const ProgramResult asked = runWith(dialogue, {"--quiet", "--seed", "4"}, {}, "xA_1\nn\n20\n\n\n");
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    EXPECT_NE(asked.out.find("Working on tree 3 for xA_1"), std::string::npos) << asked.out;
+}
+
 TEST(Options, HelpAndVersionTouchNoFile)
 {
     for (const std::string option : {"--help", "-h", "--version", "-V"}) {
