@@ -26,7 +26,7 @@ using DataSetCheck = std::function<void(const DataSet&)>;
 // counts or lengths that are not whole numbers, a data set cut short, fewer
 // than 4 or more than MAX_TAXA taxa, sequences of different lengths,
 // duplicate names, and names with a character that would break a Newick
-// tree. What is worked on is exactly what was checked.
+// tree or a control character. What is worked on is exactly what was checked.
 DataFile readDataFile(std::istream& in, const std::string& fileName, const DataSetCheck& check = {});
 
 } // namespace tessaly

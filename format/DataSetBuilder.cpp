@@ -95,15 +95,16 @@ std::size_t DataSetBuilder::addTaxon(std::string_view given, int line)
                        " taxa the quartet table can index");
     if (name.find_first_of(NEWICK_BREAKERS) != std::string::npos)
         fail(line, "the taxon name " + quoted(name) + " holds one of ( ) , : ; [ ] ' \" that a Newick tree cannot carry");
+    const auto control = std::find_if(name.begin(), name.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    if (control != name.end())
+        fail(line, "the taxon name " + quoted(name) + " holds a control character (code " +
+                       std::to_string(static_cast<unsigned char>(*control)) + "), which a tree cannot carry");
     auto [earlier, added] = nameLines_.emplace(name, line);
     if (!added)
         fail(line, "the taxon name " + quoted(name) + " appears twice (lines " + std::to_string(earlier->second) +
                        " and " + std::to_string(line) + ")");
-    if (name.size() >= TREEDIST_NAME_LIMIT && file_.warnedNames.emplace(name, set_.number).second)
-        file_.warnings.push_back(dataSetPlace(file_.fileName, set_.number, line) + ": the taxon name " +
-                                 quoted(name) + " has " + std::to_string(name.size()) +
-                                 " characters; PHYLIP treedist cannot compare names of " +
-                                 std::to_string(TREEDIST_NAME_LIMIT) + " or more");
     set_.names.push_back(std::move(name));
     set_.sequences.emplace_back();
     lines_.push_back(line);

@@ -16,7 +16,6 @@ struct FileReading {
     std::string fileName;
     Alphabet alphabet = Alphabet::Bytes;
     std::vector<std::string> warnings;  // one line each, without a line end
-    std::unordered_map<std::string, int> warnedNames;
 };
 
 // How the characters of a sequence are written in a format.
@@ -43,9 +42,9 @@ public:
     std::size_t sequenceLength(const std::string& word, int line) const;
 
     // A taxon as the file names it; blanks inside the name become '_'.
-    // Refuses an empty name, a name a Newick tree cannot carry, a name met
-    // before, and more than MAX_TAXA taxa. Returns the taxon's index.
-    // Warns, once per file, of a name treedist cannot take.
+    // Refuses an empty name, a name a Newick tree cannot carry (or with a
+    // control character), a name met before, and more than MAX_TAXA taxa.
+    // Returns the taxon's index.
     std::size_t addTaxon(std::string_view name, int line);
 
     // Appends the sites of `text`, which starts at `column` of `line`, to

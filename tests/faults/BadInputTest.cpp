@@ -106,6 +106,13 @@ TEST(BadDataFiles, AreRefusedBeforeAnythingIsAskedOrWritten)
         {"a name with terminal control characters", dataSet(4, 12, 2, {"a", "b", "c", "\033[2J\033[H"}),
          "data set 1, line 5: the taxon name '\\x1b[2J\\x1b[H' holds one of ( ) , : ; [ ] ' \" that a Newick tree "
          "cannot carry"},
+        {"a name with a control character", dataSet(4, 12, 2, {"a", "b\x01", "c", "d"}),
+         "data set 1, line 3: the taxon name 'b\\x01' holds a control character (code 1), which a tree cannot carry"},
+        {"a name with a NUL byte", dataSet(4, 12, 2, {"a", "b", std::string("c\0d", 3), "d"}),
+         "data set 1, line 4: the taxon name 'c\\x00d' holds a control character (code 0), which a tree cannot carry"},
+        {"a name with DEL", dataSet(4, 12, 2, {"a", "b", "c", "d\x7f"}),
+         "data set 1, line 5: the taxon name 'd\\x7f' holds a control character (code 127), which a tree cannot "
+         "carry"},
         {"control characters in a count", "\033[31m 12\n", "data set 1, line 1: the taxon count '\\x1b[31m' is not a whole number"},
         {"binary bytes", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10),
          "data set 1, line 1: the taxon count '\\x7fELF\\x02\\x01\\x01\\x00\\x00\\x00' is not a whole number"},

@@ -119,40 +119,46 @@ TEST(TreedistFaults, AReferenceTreeOfOtherTaxaIsRefusedBeforeTheFirstDataSet)
     EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
 }
 
-TEST(TreedistFaults, NamesOfTwentyCharactersAreWarnedAboutAndTheRealTreedistsAbortIsReported)
+TEST(TreedistNames, NamesTreedistCannotReadAreComparedThroughCodesAndKeptInTheFiles)
 {
-    const std::string longName = "a_name_of_nineteen_";  // 19 characters: still fine
-    const std::string tooLong = longName + "x";          // 20: treedist aborts
-    for (const std::string& name : {longName, tooLong}) {
-        SCOPED_TRACE(name);
+    // 19 characters of ASCII treedist reads as they are; 20 or more, or
+    // bytes beyond ASCII, make it abort, so it is handed codes instead.
+    const struct {
+        std::string name;
+        bool coded;
+    } cases[] = {
+        {"a_name_of_nineteen_", false},
+        {"a_name_of_nineteen_x", true},
+        {"a_name_of_forty_characters_is_long_too_", true},
+        {"\xc3\xa9t\xc3\xa9", true},  // "été" in UTF-8
+        {"\xe2\x82\xac\xe2\x82\xac", true},  // "€€"
+        {"\xe9t\xe9", true},  // "été" in Latin-1
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         FaultFolder folder;
-        writeFile(folder / DATA_FILE, dataSet(5, 120, 1, {"t0", "t1", name, "t3", "t4"}));
-        writeFile(folder / REFERENCE_FILE, "((t0,t1)," + name + ",(t3,t4));\n");
+        writeFile(folder / DATA_FILE, dataSet(5, 120, 1, {"t0", "t1", c.name, "t3", "t4"}));
+        const std::string reference = "((t0,t1)," + c.name + ",(t3,t4));\n";
+        writeFile(folder / REFERENCE_FILE, reference);
         writeFile(folder / CONSENSUS_FILE, "");
-        const auto before = folderContents(folder.path());
 
         const ProgramResult result = folder.run();
 
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
         const auto added = newConsensusLines(folder.path(), "");
         ASSERT_EQ(added.size(), 1u);
-        EXPECT_NE(added[0].find(name), std::string::npos) << added[0];
-        if (name == longName) {
-            EXPECT_EQ(result.status, 0) << result.err;
-            EXPECT_EQ(result.err, "");
-            EXPECT_EQ(countOf(readFile(folder / REPORT_FILE), " zeros = "), 1);
-            continue;
+        for (const std::string& line : added)
+            EXPECT_NE(line.find(c.name), std::string::npos) << line;
+        EXPECT_EQ(countOf(readFile(folder / REPORT_FILE), " zeros = "), 1);
+        EXPECT_EQ(readFile(folder / REFERENCE_FILE), reference);
+        if (c.coded) {
+            EXPECT_EQ(readFile(folder / "intree2"), "((T1,T2),T3,(T4,T5));\n");
+            EXPECT_EQ(readFile(folder / "intree").find(c.name), std::string::npos);
+        } else {
+            EXPECT_EQ(readFile(folder / "intree2"), reference);
+            EXPECT_EQ(readFile(folder / "intree"), readFile(folder / CONSENSUS_FILE));
         }
-        // Between the two lines: what treedist wrote as it aborted.
-        const std::string aborted = "tessaly: treedist wrote no distances to " + RESULTS_FILE +
-                                    " (it ended with status 134), so no report was written; the consensus trees and " +
-                                    REFERENCE_FILE + " must hold the same taxon names, each shorter than 20 characters";
-        expectStopped(result, 1, aborted, before, folder.path());
-        EXPECT_EQ(errorLine(result), aborted);
-        const auto messages = messageLines(result.err);
-        ASSERT_GE(messages.size(), 2u) << result.err;
-        EXPECT_EQ(messages.front(), "tessaly: warning: " + DATA_FILE + ": data set 1, line 4: the taxon name '" +
-                                        tooLong + "' has 20 characters; PHYLIP treedist cannot compare names of 20 "
-                                                  "or more");
     }
 }
 

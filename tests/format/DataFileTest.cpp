@@ -30,10 +30,9 @@ TEST(DataFile, LineStructureCarriesNoMeaning)
     EXPECT_EQ(file.dataSets[1].number, 2);
     EXPECT_EQ(file.dataSets[1].names[4], "a_very_long_name_of_thirty_chr");
     EXPECT_EQ(file.dataSets[1].sequences[4], "ACG");
-    // The thirty-character name is warned about, as treedist cannot take it.
-    ASSERT_EQ(file.warnings.size(), 1u);
-    EXPECT_NE(file.warnings[0].find("data set 2, line 8: the taxon name 'a_very_long_name_of_thirty_chr'"),
-              std::string::npos);
+    // The thirty-character name is no fault: the evaluation hands treedist
+    // codes for names it cannot take.
+    EXPECT_TRUE(file.warnings.empty());
     EXPECT_TRUE(read(" \n\n").dataSets.empty());
 }
 
