@@ -32,6 +32,7 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
     json["finished"] = utcNow();
     json["settings"] = {{"data", summary.dataFile},
                         {"reference", summary.reference},
+                        {"reference_chosen_by", summary.referenceByName ? "data file name" : "option"},
                         {"mode", summary.exhaustive ? "exhaustive" : "random"},
                         {"orderings", summary.exhaustive ? nlohmann::ordered_json(nullptr)
                                                          : nlohmann::ordered_json(summary.orderings)},

@@ -13,6 +13,7 @@ namespace tessaly {
 struct RunSummary {
     std::string dataFile;
     std::string reference;
+    bool referenceByName = false;  // chosen by the data file's name, not given
     bool exhaustive = false;
     int orderings = 0;
     unsigned seed = 0;

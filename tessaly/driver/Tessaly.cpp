@@ -136,6 +136,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     summary.threads = pool.size();
     summary.dataFile = plan.files.data;
     summary.reference = plan.reference.file;
+    summary.referenceByName = !plan.reference.selectedBy.empty();
     summary.exhaustive = plan.puzzling.exhaustive;
     summary.orderings = plan.puzzling.orderingCount;
     summary.format = formatName(plan.reading.format.value_or(Format::Tessaly));
@@ -158,6 +159,11 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     if (!plan.screenLog.empty())
         writeWholeFile(plan.screenLog, "");
     writeConsenseAnswers(plan.phylip);
+    // A study that names its files freely should know which tree the
+    // letters of the name chose.
+    if (plan.askedByOptions && !plan.reference.selectedBy.empty())
+        err << "tessaly: note: the reference tree is " << plan.reference.file << ", which the data file name "
+            << plan.reference.selectedBy << " chooses by its second and third characters; --reference names another\n";
     // A seed from the clock is shown, so that any run can be repeated.
     if (plan.seedFromClock && !resumed)
         err << "tessaly: note: seed " << plan.seed << " (from the clock; --seed " << plan.seed

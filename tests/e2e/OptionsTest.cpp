@@ -417,6 +417,7 @@ TEST(Options, TheSummaryHoldsTheSettingsAndTheFiguresOfTheReport)
     EXPECT_TRUE(summary["settings"]["seed_from_clock"].get<bool>());
     EXPECT_EQ(summary["settings"]["orderings"].get<int>(), 20);
     EXPECT_EQ(summary["settings"]["reference"].get<std::string>(), "AA.tree");
+    EXPECT_EQ(summary["settings"]["reference_chosen_by"].get<std::string>(), "data file name");
     ASSERT_EQ(summary["data_sets"].size(), 3u);
     EXPECT_EQ(summary["data_sets"][0]["taxa"].get<int>(), 6);
     EXPECT_EQ(summary["data_sets"][0]["sites"].get<int>(), 300);
@@ -432,6 +433,31 @@ TEST(Options, TheSummaryHoldsTheSettingsAndTheFiguresOfTheReport)
     const std::string first = readFile(work / "outtree_xA_1");
     ASSERT_EQ(runWith(work, {"--data", "xA_1", "--orderings", "20", "--seed", seed, "--fresh"}).status, 0);
     EXPECT_EQ(readFile(work / "outtree_xA_1"), first);
+}
+
+TEST(Options, TheReferenceTreeThatTheNameChoosesIsNamed)
+{
+    TempFolder work;
+    prepareSixTaxa(work);
+    const std::string note = "tessaly: note: the reference tree is AA.tree, which the data file name xA_1 chooses by "
+                             "its second and third characters; --reference names another";
+
+    const ProgramResult chosen = runWith(work, {"--data", "xA_1", "--orderings", "5", "--seed", "1"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(messageLines(chosen.err), std::vector<std::string>{note});
+
+    const ProgramResult given =
+        runWith(work, {"--data", "xA_1", "--orderings", "5", "--seed", "1", "--fresh", "--reference", "AA.tree"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_EQ(given.err.find("tessaly: note: the reference tree is"), std::string::npos) << given.err;
+    const auto summary = nlohmann::json::parse(readFile(work / "Summary_xA_1"));
+    EXPECT_EQ(summary["settings"]["reference"].get<std::string>(), "AA.tree");
+    EXPECT_EQ(summary["settings"]["reference_chosen_by"].get<std::string>(), "option");
+
+    // The dialogue's texts stay as they are.
+    const ProgramResult dialogue = runTessaly(work, "xA_1\nn\n5\n\n\n");
+    ASSERT_EQ(dialogue.status, 0) << dialogue.err;
+    EXPECT_EQ(dialogue.err.find("tessaly: note: the reference tree is"), std::string::npos) << dialogue.err;
 }
 
 TEST(Options, ADataFileNameThatIsNoUtf8GivesAValidSummary)
