@@ -106,8 +106,13 @@ inline Lanes fabs(const Lanes& a)
 // The scores of taxon order `topology` of up to LANES quartets, from their
 // class frequencies in the order a, b, c, d (frequency[q][k]); lanes past
 // `count` score frequencies of 0. Flattened, so that the formula is
-// compiled for the vector unit of each clone.
+// compiled for the vector unit of each clone; clang refuses flatten beside
+// target_clones and inlines the lane operations into each clone itself.
+#if defined(__clang__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#else
 __attribute__((flatten, target_clones("avx512f", "avx2", "default")))
+#endif
 void scoreLanes(const double (*frequency)[NUM_CLASSES], int count, int topology, double* score)
 {
     Lanes p[NUM_CLASSES];
