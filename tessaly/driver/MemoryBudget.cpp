@@ -12,11 +12,11 @@ namespace tessaly {
 
 namespace {
 
-// What the run keeps of each data set for its end: the figures and the
-// consensus tree's distance in the summary, which is then built as JSON and
-// as text at once. Measured with 3,000,000 data sets of 4 taxa: 858 bytes
-// each at the summary's writing, the figures and distances beside it.
-constexpr unsigned long long RECORD_BYTES = 900;
+// What the run keeps of each data set for its end: its figures, character
+// counts and consensus tree's distance in the summary, which is then built
+// as JSON and as text at once. Measured with 3,000,000 data sets of 4 taxa:
+// 2,980 bytes each at the summary's writing, 170 for what it is made from.
+constexpr unsigned long long RECORD_BYTES = 3200;
 
 // The bytes the C library's allocator takes for a block of `request` bytes
 // on 64 bits: a size word, rounded up to 16, at least 32.

@@ -83,8 +83,8 @@ TEST(Limits, ManySmallDataSetsBeyondTheAddressSpaceLimitAreRefusedBeforeTheWork)
 {
     if (SANITIZED)
         GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
-    // Each 4-taxon data set holds about 360 bytes as read and 900 more in the
-    // run's summary: 400,000 of them do not fit in 256 MiB.
+    // Each 4-taxon data set holds about 360 bytes as read and 3,200 more in
+    // the run's summary: 400,000 of them do not fit in 256 MiB.
     FaultFolder folder;
     std::string text;
     for (int k = 0; k < 400000; ++k)
