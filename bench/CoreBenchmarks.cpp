@@ -5,9 +5,11 @@
 // they finish in reasonable time.
 #include "tests/reference/ReferencePuzzling.h"
 #include "tests/reference/SearchedTable.h"
+#include "tessaly/driver/Checkpoint.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTableFill.h"
+#include "tessaly/random/GlibcRandom.h"
 
 #include "simulate/JukesCantor.h"
 #include "simulate/ModelTree.h"
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -155,5 +159,32 @@ void BM_StraightforwardPuzzling(benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StraightforwardPuzzling)->Args({12, 1000})->Args({40, 10})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The checkpoint line a run appends after each data set, after 99 data sets
+// of 12 taxa: against a data set of 12 taxa and 1,000 orderings
+// (BM_FillQuartetTable/12/1000 plus BM_Puzzling/12/1000, and consense).
+void BM_WriteCheckpoint(benchmark::State& state)
+{
+    char folder[] = "/tmp/tessaly-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string file = std::string(folder) + "/Resume_xA_bench";
+    tessaly::Checkpoint checkpoint;
+    checkpoint.data = {"xA_bench", 780000, 1798193353015082772, "7e6541ac93df07ae"};
+    checkpoint.settings = {false, 1000, 1, false, "AA.tree"};
+    checkpoint.dataSets = 100;
+    for (int k = 1; k <= static_cast<int>(state.range(0)); ++k)
+        checkpoint.done.push_back({k, 12, 600, 0, 9, 94.8888888});
+    checkpoint.generator = tessaly::GlibcRandom(1).state();
+    tessaly::writeCheckpoint(file, checkpoint);
+    for (auto _ : state) {
+        // The file grows by a line each time, as over a run of many data sets.
+        tessaly::appendToCheckpoint(file, checkpoint);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_WriteCheckpoint)->Arg(99)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -31,6 +31,11 @@ std::array<char, 256> dnaTable()
 
 } // namespace
 
+std::string alphabetName(Alphabet alphabet)
+{
+    return alphabet == Alphabet::Dna ? "dna" : "bytes";
+}
+
 std::optional<Alphabet> alphabetNamed(const std::string& name)
 {
     if (name == "bytes")

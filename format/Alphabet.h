@@ -16,6 +16,9 @@ enum class Alphabet { Bytes, Dna };
 // "bytes" or "dna"; nothing for any other name.
 std::optional<Alphabet> alphabetNamed(const std::string& name);
 
+// The name alphabetNamed takes for `alphabet`.
+std::string alphabetName(Alphabet alphabet);
+
 // What a data set's sequences hold besides A C G T -, each character
 // counted once under the first kind it is of.
 struct CharacterCounts {

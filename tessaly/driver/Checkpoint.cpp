@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -66,28 +67,55 @@ DataFileStamp stampDataFile(const std::string& name)
     return stamp;
 }
 
-void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint)
+namespace {
+
+// The first line: what the run is.
+std::string headLine(const Checkpoint& checkpoint)
 {
-    Json done = Json::array();
-    for (const auto& set : checkpoint.done)
-        done.push_back(Json::array(
-            {set.number, set.taxa, set.sites, set.tiedQuartets, set.splits, set.meanSupport}));
-    const Json json = {
+    const Json head = {
         {"checkpoint_format", CHECKPOINT_FORMAT},
         {"data", {{"file", checkpoint.data.name}, {"size", checkpoint.data.size},
                   {"modified", checkpoint.data.modified}, {"checksum", checkpoint.data.checksum}}},
         {"settings", {{"exhaustive", checkpoint.settings.exhaustive}, {"orderings", checkpoint.settings.orderings},
                       {"seed", checkpoint.settings.seed}, {"seed_from_clock", checkpoint.settings.seedFromClock},
-                      {"reference", checkpoint.settings.reference}}},
-        {"data_sets", checkpoint.dataSets},
-        {"finished", checkpoint.finished},
-        {"consensus_bytes", checkpoint.consensusBytes},
-        {"support_bytes", checkpoint.supportBytes},
-        {"generator", checkpoint.generator},
-        {"done", done}};
+                      {"reference", checkpoint.settings.reference}, {"format", checkpoint.settings.format},
+                      {"alphabet", checkpoint.settings.alphabet}}},
+        {"data_sets", checkpoint.dataSets}};
+    return jsonText(head) + "\n";
+}
+
+// A line per data set done: its figures, and, on the last, where the run
+// stands after it.
+std::string doneLine(const RunSummary::DataSetFigures& set, const Checkpoint* after)
+{
+    Json line = {{"done", {set.number, set.taxa, set.sites, set.tiedQuartets, set.splits, set.meanSupport}}};
+    if (after) {
+        line["generator"] = after->generator;
+        line["consensus_bytes"] = after->consensusBytes;
+        line["support_bytes"] = after->supportBytes;
+    }
+    return jsonText(line) + "\n";
+}
+
+const char* const FINISHED_LINE = "{\"finished\":true}\n";
+
+} // namespace
+
+void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint)
+{
+    std::string text = headLine(checkpoint);
+    for (std::size_t k = 0; k < checkpoint.done.size(); ++k)
+        text += doneLine(checkpoint.done[k], k + 1 == checkpoint.done.size() ? &checkpoint : nullptr);
+    if (checkpoint.finished)
+        text += FINISHED_LINE;
     ReplacingFile file(fileName);
-    file.stream() << jsonText(json) << "\n";
+    file.stream() << text;
     file.commit();
+}
+
+void appendToCheckpoint(const std::string& fileName, const Checkpoint& checkpoint)
+{
+    appendWhole(fileName, checkpoint.finished ? FINISHED_LINE : doneLine(checkpoint.done.back(), &checkpoint));
 }
 
 std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
@@ -98,27 +126,44 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
         return std::nullopt;
     }
     try {
-        const Json json = Json::parse(*text);
-        if (json.at("checkpoint_format").get<int>() != CHECKPOINT_FORMAT)
+        std::istringstream lines(*text);
+        std::string line;
+        std::getline(lines, line);
+        const Json head = Json::parse(line);
+        if (head.at("checkpoint_format").get<int>() != CHECKPOINT_FORMAT)
             throw std::runtime_error("another format");
         Checkpoint checkpoint;
-        const Json& data = json.at("data");
+        const Json& data = head.at("data");
         checkpoint.data = {data.at("file").get<std::string>(), data.at("size").get<std::uintmax_t>(),
                            data.at("modified").get<std::int64_t>(), data.at("checksum").get<std::string>()};
-        const Json& settings = json.at("settings");
+        const Json& settings = head.at("settings");
         checkpoint.settings = {settings.at("exhaustive").get<bool>(), settings.at("orderings").get<int>(),
                                settings.at("seed").get<unsigned>(), settings.at("seed_from_clock").get<bool>(),
-                               settings.at("reference").get<std::string>()};
-        checkpoint.dataSets = json.at("data_sets").get<int>();
-        checkpoint.finished = json.at("finished").get<bool>();
-        checkpoint.consensusBytes = json.at("consensus_bytes").get<std::uintmax_t>();
-        checkpoint.supportBytes = json.at("support_bytes").get<std::uintmax_t>();
-        checkpoint.generator = json.at("generator").get<std::string>();
-        GlibcRandom::fromState(checkpoint.generator);
-        for (const Json& set : json.at("done"))
+                               settings.at("reference").get<std::string>(), settings.at("format").get<std::string>(),
+                               settings.at("alphabet").get<std::string>()};
+        checkpoint.dataSets = head.at("data_sets").get<int>();
+        while (std::getline(lines, line)) {
+            // A last line without its line end was cut short while it was
+            // written: the run goes on from the line before.
+            if (lines.eof())
+                break;
+            const Json entry = Json::parse(line);
+            if (entry.contains("finished")) {
+                checkpoint.finished = true;
+                continue;
+            }
+            const Json& set = entry.at("done");
             checkpoint.done.push_back({set.at(0).get<int>(), set.at(1).get<int>(), set.at(2).get<std::size_t>(),
                                        set.at(3).get<std::uint64_t>(), set.at(4).get<int>(),
                                        set.at(5).get<double>()});
+            if (entry.contains("generator")) {
+                checkpoint.generator = entry.at("generator").get<std::string>();
+                checkpoint.consensusBytes = entry.at("consensus_bytes").get<std::uintmax_t>();
+                checkpoint.supportBytes = entry.at("support_bytes").get<std::uintmax_t>();
+            }
+        }
+        if (!checkpoint.done.empty())
+            GlibcRandom::fromState(checkpoint.generator);
         return checkpoint;
     } catch (const std::exception&) {
         throw WorkingFolderError(fileName + " is no checkpoint of this version of tessaly: move it away, or give "
@@ -135,6 +180,10 @@ std::vector<std::string> settingsDiffer(const CheckpointSettings& recorded, cons
         differ.push_back("seed " + std::to_string(recorded.seed) + ", now " + std::to_string(now.seed));
     if (asJsonWrites(recorded.reference) != asJsonWrites(now.reference))
         differ.push_back("reference " + recorded.reference + ", now " + now.reference);
+    if (recorded.format != now.format)
+        differ.push_back("format " + recorded.format + ", now " + now.format);
+    if (recorded.alphabet != now.alphabet)
+        differ.push_back("alphabet " + recorded.alphabet + ", now " + now.alphabet);
     return differ;
 }
 

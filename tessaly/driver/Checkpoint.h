@@ -29,6 +29,8 @@ struct CheckpointSettings {
     unsigned seed = 0;
     bool seedFromClock = false;
     std::string reference;
+    std::string format = "tessaly";  // the data file's, by the names of --format
+    std::string alphabet = "bytes";  // and its alphabet's
 };
 
 // Where a run stands after its last whole data set, so that a stopped run
@@ -44,9 +46,19 @@ struct Checkpoint {
     bool finished = false;                          // the report and summary are written
 };
 
-// Writes the checkpoint under a new name and renames it into place, so that
-// `fileName` always holds a whole checkpoint.
+// The file is a line of JSON on the run, then a line per data set done,
+// the last of them with the generator's state and the files' sizes, then,
+// once the run has finished, a line saying so.
+
+// Writes the whole checkpoint under a new name and renames it into place,
+// so that `fileName` always holds a whole checkpoint.
 void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint);
+
+// Appends, with a single write, the line of the checkpoint's last data set
+// done (or, once finished, the line that says so) to the file that
+// writeCheckpoint made for its data sets before: a file rewritten whole
+// after every data set would cost a long run more than its work.
+void appendToCheckpoint(const std::string& fileName, const Checkpoint& checkpoint);
 
 // The checkpoint in `fileName`; nothing when there is none. Throws
 // WorkingFolderError, naming --fresh, for a file that is no checkpoint.

@@ -26,7 +26,9 @@ std::string resumingCommand(const Checkpoint& checkpoint)
     const CheckpointSettings& settings = checkpoint.settings;
     return "tessaly --data " + checkpoint.data.name +
            (settings.exhaustive ? std::string(" --exhaustive") : " --orderings " + std::to_string(settings.orderings)) +
-           " --seed " + std::to_string(settings.seed) + " --reference " + settings.reference;
+           " --seed " + std::to_string(settings.seed) + " --reference " + settings.reference +
+           (settings.format == "tessaly" ? "" : " --format " + settings.format) +
+           (settings.alphabet == "bytes" ? "" : " --alphabet " + settings.alphabet);
 }
 
 // What changed in the data file since the checkpoint; empty when nothing did.

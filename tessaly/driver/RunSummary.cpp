@@ -41,7 +41,7 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
                         {"threads", summary.threads},
                         {"asked_by", summary.optionsMode ? "options" : "dialogue"},
                         {"format", summary.format},
-                        {"alphabet", summary.alphabet == Alphabet::Dna ? "dna" : "bytes"}};
+                        {"alphabet", alphabetName(summary.alphabet)}};
     nlohmann::ordered_json sets = nlohmann::ordered_json::array();
     for (const auto& set : summary.dataSets) {
         nlohmann::ordered_json entry = {{"data_set", set.number}, {"taxa", set.taxa}, {"sites", set.sites},

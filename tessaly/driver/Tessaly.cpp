@@ -120,7 +120,8 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     Checkpoint checkpoint;
     checkpoint.data = stampDataFile(plan.files.data);
     checkpoint.settings = {plan.puzzling.exhaustive, plan.puzzling.orderingCount, plan.seed, plan.seedFromClock,
-                           plan.reference.file};
+                           plan.reference.file, formatName(plan.reading.format.value_or(Format::Tessaly)),
+                           alphabetName(plan.reading.alphabet)};
     checkpoint.dataSets = static_cast<int>(plan.dataFile.dataSets.size());
     const std::optional<Checkpoint> resumed =
         plan.fresh ? std::nullopt
@@ -139,7 +140,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     summary.referenceByName = !plan.reference.selectedBy.empty();
     summary.exhaustive = plan.puzzling.exhaustive;
     summary.orderings = plan.puzzling.orderingCount;
-    summary.format = formatName(plan.reading.format.value_or(Format::Tessaly));
+    summary.format = checkpoint.settings.format;
     summary.alphabet = plan.reading.alphabet;
     for (const DataSet& set : plan.dataFile.dataSets)
         summary.characters.push_back(set.characters);
@@ -169,11 +170,17 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         err << "tessaly: note: seed " << plan.seed << " (from the clock; --seed " << plan.seed
             << " repeats this run)\n";
 
+    // The first checkpoint of a run is written whole, the later ones append.
+    bool checkpointWritten = false;
     auto recordCheckpoint = [&] {
         checkpoint.done = summary.dataSets;
         checkpoint.generator = random.state();
         recordFileSizes(checkpoint, plan.files);
-        writeCheckpoint(plan.files.checkpoint, checkpoint);
+        if (checkpointWritten)
+            appendToCheckpoint(plan.files.checkpoint, checkpoint);
+        else
+            writeCheckpoint(plan.files.checkpoint, checkpoint);
+        checkpointWritten = true;
     };
     // The "Working on tree" lines, and exhaustive mode's counts, only where
     // they are wanted.
@@ -209,7 +216,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     progress.clear();
     writeRunSummary(plan.files.summary, summary);
     checkpoint.finished = true;
-    writeCheckpoint(plan.files.checkpoint, checkpoint);
+    recordCheckpoint();
     if (plan.closingPrompt)
         closingPrompt(plan.files.report, in, out);
 }

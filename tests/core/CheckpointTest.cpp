@@ -13,6 +13,7 @@ namespace tessaly {
 namespace {
 
 using test::TempFolder;
+using test::linesOf;
 using test::readFile;
 using test::writeFile;
 
@@ -22,7 +23,7 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
     writeFile(folder / "data", "4 2\na AC\nb AC\nc AG\nd AG\n");
     Checkpoint written;
     written.data = stampDataFile((folder / "data").string());
-    written.settings = {false, 100, 7, true, "AA.tree"};
+    written.settings = {false, 100, 7, true, "AA.tree", "fasta", "dna"};
     written.dataSets = 12;
     written.done = {{1, 4, 2, 1, 1, 87.5}, {2, 477, 100000, 0, 474, 61.25}};
     written.generator = GlibcRandom(5).state();
@@ -38,6 +39,8 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
     EXPECT_EQ(read->data.checksum.size(), 16U);
     EXPECT_TRUE(settingsDiffer(read->settings, written.settings).empty());
     EXPECT_TRUE(read->settings.seedFromClock);
+    EXPECT_EQ(read->settings.format, "fasta");
+    EXPECT_EQ(read->settings.alphabet, "dna");
     EXPECT_EQ(read->dataSets, 12);
     ASSERT_EQ(read->done.size(), 2U);
     EXPECT_EQ(read->done[1].sites, 100000U);
@@ -53,6 +56,48 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
         writeFile(folder / "broken", broken);
         EXPECT_THROW(readCheckpoint((folder / "broken").string()), WorkingFolderError) << broken;
     }
+}
+
+TEST(Checkpoint, GrowsByALinePerDataSetAndALineCutShortIsNotThere)
+{
+    TempFolder folder;
+    writeFile(folder / "data", "4 2\na AC\nb AC\nc AG\nd AG\n");
+    Checkpoint checkpoint;
+    checkpoint.data = stampDataFile((folder / "data").string());
+    checkpoint.dataSets = 3;
+    checkpoint.done = {{1, 4, 2, 0, 1, 100}};
+    checkpoint.generator = GlibcRandom(1).state();
+    checkpoint.consensusBytes = 10;
+    const std::string file = (folder / "Resume_data").string();
+    writeCheckpoint(file, checkpoint);
+
+    checkpoint.done.push_back({2, 4, 2, 0, 1, 50});
+    checkpoint.generator = GlibcRandom(2).state();
+    checkpoint.consensusBytes = 20;
+    appendToCheckpoint(file, checkpoint);
+    const std::string whole = readFile(file);
+    EXPECT_EQ(linesOf(whole).size(), 3u);
+
+    // A run killed while it appended the next line.
+    checkpoint.done.push_back({3, 4, 2, 0, 1, 25});
+    appendToCheckpoint(file, checkpoint);
+    const std::string grown = readFile(file);
+    writeFile(file, grown.substr(0, grown.size() - 7));
+    std::optional<Checkpoint> read = readCheckpoint(file);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->done.size(), 2u);
+    EXPECT_EQ(read->done[1].meanSupport, 50);
+    EXPECT_EQ(read->generator, GlibcRandom(2).state());
+    EXPECT_EQ(read->consensusBytes, 20u);
+    EXPECT_FALSE(read->finished);
+
+    writeFile(file, whole);
+    checkpoint.finished = true;
+    appendToCheckpoint(file, checkpoint);
+    read = readCheckpoint(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->done.size(), 2u);
+    EXPECT_TRUE(read->finished);
 }
 
 TEST(Checkpoint, AChangedDataFileHasAnotherStamp)
@@ -72,9 +117,10 @@ TEST(Checkpoint, AChangedDataFileHasAnotherStamp)
 TEST(Checkpoint, NamesEverySettingThatDiffers)
 {
     const CheckpointSettings recorded{false, 100, 1, false, "AA.tree"};
-    EXPECT_EQ(settingsDiffer(recorded, {true, 0, 2, false, "BB.tree"}),
+    EXPECT_EQ(settingsDiffer(recorded, {true, 0, 2, false, "BB.tree", "nexus", "dna"}),
               (std::vector<std::string>{"orderings 100, now exhaustive mode", "seed 1, now 2",
-                                        "reference AA.tree, now BB.tree"}));
+                                        "reference AA.tree, now BB.tree", "format tessaly, now nexus",
+                                        "alphabet bytes, now dna"}));
     EXPECT_EQ(settingsDiffer(recorded, {false, 200, 1, false, "AA.tree"}),
               (std::vector<std::string>{"orderings 100, now orderings 200"}));
 }

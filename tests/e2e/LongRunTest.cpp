@@ -192,6 +192,10 @@ TEST(Resume, AChangedDataFileOrOtherSettingsAreRefusedAndTouchNothing)
          "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4 with other settings "
          "(orderings 300, now exhaustive mode; reference AA.tree, now BB.tree): give its settings to go on with "
          "it, or --fresh to move its files aside and start over"},
+        {{"--data", "xA_R", "--orderings", "300", "--seed", "5", "--alphabet", "dna"},
+         "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4 with other settings "
+         "(alphabet bytes, now dna): give its settings to go on with it, or --fresh to move its files aside and "
+         "start over"},
     };
     for (const Case& c : cases)
         expectRefusedUntouched(work, c.options, c.message);
@@ -205,6 +209,25 @@ TEST(Resume, AChangedDataFileOrOtherSettingsAreRefusedAndTouchNothing)
                            "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4, but the "
                            "data file changed since (its contents): give --fresh to move its files aside and start "
                            "over, or --append to start over and count its trees with this run's");
+}
+
+TEST(Resume, TheDialogueAppendsAndSaysWhichCommandWouldGoOn)
+{
+    TempFolder work;
+    prepareStoppingRun(work, 3, "KILL");
+    ASSERT_NE(runWith(work, RUN).status, 0);
+    ASSERT_EQ(linesOf(readFile(work / "outtree_xA_R")).size(), 2u);
+
+    const ProgramResult asked =
+        runProgram(TESSALY_BIN, {}, "xA_R\nn\n300\n\n\n", work.path(), {{"TESSALY_SEED", "5"}});
+    ASSERT_EQ(asked.status, 0) << asked.err;
+    EXPECT_NE(asked.err.find("tessaly: note: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4; "
+                             "tessaly --data xA_R --orderings 300 --seed 5 --reference AA.tree would go on with it, "
+                             "this run starts over and appends\n"),
+              std::string::npos)
+        << asked.err;
+    EXPECT_EQ(linesOf(readFile(work / "outtree_xA_R")).size(), 6u);
+    EXPECT_EQ(linesOf(readFile(work / "Support_xA_R")).size(), 6u);
 }
 
 } // namespace

@@ -474,8 +474,10 @@ TEST(Options, ADataFileNameThatIsNoUtf8GivesAValidSummary)
     EXPECT_EQ(summary["settings"]["data"].get<std::string>(), "r\xef\xbf\xbdsum\xef\xbf\xbd.txt");
     EXPECT_EQ(summary["report"]["consensus_trees"].get<int>(), 3);
     EXPECT_EQ(linesOf(readFile(work / ("outtree_" + name))).size(), 3u);
-    // The checkpoint is valid JSON too and knows the data file again.
-    EXPECT_TRUE(nlohmann::json::accept(readFile(work / ("Resume_" + name))));
+    // Every line of the checkpoint is valid JSON too, and it knows the data
+    // file again.
+    for (const std::string& line : linesOf(readFile(work / ("Resume_" + name))))
+        EXPECT_TRUE(nlohmann::json::accept(line)) << line;
     const ProgramResult again = runWith(work, {"--data", name, "--orderings", "10", "--seed", "2", "--reference",
                                                "AA.tree"});
     EXPECT_EQ(again.status, 1);
