@@ -86,3 +86,50 @@ def measure(distances, taxa):
         normalised=mean / largest,
         counts=counts,
     )
+
+
+# --- paired comparisons -----------------------------------------------------
+# Every method sees the same data sets of a cell, so two methods are
+# compared data set by data set.
+
+
+def binomial_two_sided(k, n):
+    """The exact two-sided p-value of k successes in n trials with p = 1/2:
+    twice the smaller tail, at most 1 (1 for n = 0)."""
+    if n == 0:
+        return 1.0
+    k = min(k, n - k)
+    tail = sum(math.comb(n, i) for i in range(k + 1)) / 2**n
+    return min(1.0, 2 * tail)
+
+
+def mcnemar_exact(first, second):
+    """McNemar's exact test of two methods' per-data-set outcomes (True:
+    recovered): the discordant data sets split as a fair coin would."""
+    if len(first) != len(second):
+        raise ValueError("paired outcomes of different lengths")
+    only_first = sum(1 for a, b in zip(first, second) if a and not b)
+    only_second = sum(1 for a, b in zip(first, second) if b and not a)
+    return binomial_two_sided(only_first, only_first + only_second)
+
+
+def sign_test(first, second):
+    """The paired sign test of two methods' per-data-set distances; ties
+    are left out."""
+    if len(first) != len(second):
+        raise ValueError("paired distances of different lengths")
+    below = sum(1 for a, b in zip(first, second) if a < b)
+    above = sum(1 for a, b in zip(first, second) if a > b)
+    return binomial_two_sided(below, below + above)
+
+
+def holm(p_values):
+    """Holm's step-down adjustment of a family of p-values, in their order:
+    a test is significant at level a when its adjusted value is < a."""
+    order = sorted(range(len(p_values)), key=lambda at: p_values[at])
+    adjusted = [0.0] * len(p_values)
+    running = 0.0
+    for rank, at in enumerate(order):
+        running = max(running, min(1.0, (len(p_values) - rank) * p_values[at]))
+        adjusted[at] = running
+    return adjusted

@@ -1,7 +1,7 @@
 """The study's programs: tessaly-simulate, tessaly and its peers (PHYLIP
-dnadist + neighbor, PHYLIP dnapars, FastTree), and tessaly's evaluation
-(PHYLIP treedist) to score every method's trees against the model tree in
-the same way.
+dnadist + neighbor, PHYLIP dnapars, FastTree, TREE-PUZZLE, IQ-TREE), and
+tessaly's evaluation (PHYLIP treedist) to score every method's trees
+against the model tree in the same way.
 
 Every program runs without a shell, with its arguments as a list and its
 menu answers on standard input, in the folder of its method, so that no
@@ -12,6 +12,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 
 class MethodError(Exception):
@@ -29,25 +30,67 @@ def fresh_log(path):
 
 def run_program(arguments, log, cwd=None, answers=None, stdout=None):
     """Runs a program, its messages appended to `log` (and its standard
-    output too, unless `stdout` names a file for it)."""
+    output too, unless `stdout` names a file for it). Returns the wall and
+    CPU seconds it took, the CPU time with that of the children it waited
+    for, taken from the program's own exit (jobs may run side by side in
+    one process)."""
     with open(log, "a") as messages:
         out = open(stdout, "w") if stdout else messages
         try:
-            status = subprocess.run(
+            started = time.monotonic()
+            child = subprocess.Popen(
                 [str(argument) for argument in arguments],
                 cwd=cwd,
-                input=answers,
+                stdin=subprocess.PIPE if answers is not None else subprocess.DEVNULL,
                 stdout=out,
                 stderr=messages,
                 text=True,
-            ).returncode
+            )
         except OSError as error:
             raise MethodError(f"cannot run {arguments[0]}: {error.strerror}") from None
         finally:
             if stdout:
                 out.close()
+        if answers is not None:
+            try:
+                child.stdin.write(answers)
+            except BrokenPipeError:
+                pass  # the program ended before reading every answer; its status says why
+            child.stdin.close()
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.monotonic() - started
+        child.returncode = status = os.waitstatus_to_exitcode(status)
     if status != 0:
         raise MethodError(f"{os.path.basename(str(arguments[0]))} ended with status {status}; see {log}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+class Job:
+    """One method's run on a data file: the folder its programs run in, its
+    log, and the time its programs took."""
+
+    def __init__(self, folder, log):
+        self.folder = folder
+        self.log = log
+        self.wall = 0.0
+        self.cpu = 0.0
+
+    def run(self, arguments, answers=None, stdout=None):
+        wall, cpu = run_program(arguments, self.log, cwd=self.folder, answers=answers, stdout=stdout)
+        self.wall += wall
+        self.cpu += cpu
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def log_since(self, offset):
+        """What the programs wrote to the log since it was `offset` bytes long."""
+        with open(self.log) as file:
+            file.seek(offset)
+            return file.read()
+
+    def log_size(self):
+        return os.path.getsize(self.log)
 
 
 def phylip_program(phylip, name):
@@ -60,10 +103,10 @@ def phylip_program(phylip, name):
     raise MethodError(f"PHYLIP {name} is neither in {phylip}/bin nor in {phylip}/exe")
 
 
-def installed_program(name):
+def installed_program(name, package):
     path = shutil.which(name)
     if not path:
-        raise MethodError(f"{name} is not installed (Debian package fasttree)")
+        raise MethodError(f"{name} is not installed (Debian package {package})")
     return path
 
 
@@ -130,13 +173,13 @@ def split_trees(text, expected, source):
     return trees
 
 
-def expect_setting(log, setting):
-    """PHYLIP takes its settings from answers to a menu; a menu that changed
-    would take them silently otherwise."""
-    with open(log) as file:
-        menus = file.read()
-    if setting not in menus:
-        raise MethodError(f"the menu did not take the setting {setting!r}; see {log}")
+def expect_settings(text, settings, log):
+    """A program takes its settings from menu answers or options; a menu or
+    an option that changed would take them silently otherwise, so what the
+    program says it runs with is checked."""
+    for setting in settings:
+        if setting not in text:
+            raise MethodError(f"the program did not take the setting {setting!r}; see {log}")
 
 
 def fresh_folder(folder):
@@ -153,78 +196,231 @@ def phylip_seed(seed):
 
 
 # --- the peer methods -------------------------------------------------------
+#
+# A method of the settings names its program and the substitution model it
+# assumes, in one vocabulary for all of them (JC, K2P, F84, HKY, GTR,
+# LogDet; parsimony assumes none); each program takes the models it has.
+# `tstv` is the transition/transversion ratio of K2P and F84 where the
+# program takes one (null: dnadist's 2.0, TREE-PUZZLE's estimate).
 
 # dnadist's distances in the order its D answer steps through them, each
-# with the name its menu shows.
-DNADIST_DISTANCES = {"F84": "F84", "Kimura": "Kimura 2-parameter", "Jukes-Cantor": "Jukes-Cantor", "LogDet": "LogDet"}
-FASTTREE_MODELS = {"JC": [], "GTR": ["-gtr"]}
+# with the name its menu shows, and the model each is.
+DNADIST_DISTANCES = {"F84": "F84", "K2P": "Kimura 2-parameter", "JC": "Jukes-Cantor", "LogDet": "LogDet"}
+DNADIST_ANSWERS = ["F84", "K2P", "JC", "LogDet"]
+FASTTREE_MODELS = {"JC": ([], "Jukes-Cantor"), "GTR": (["-gtr"], "Generalized Time-Reversible")}
+IQTREE_MODELS = ["JC", "K2P", "HKY", "GTR"]
+# TREE-PUZZLE: how many "m" answers from its HKY to the model, and whether
+# the ts/tv and the base frequencies are fixed (JC: ts/tv 0.5 and equal
+# frequencies; K2P: equal frequencies).
+PUZZLE_MODELS = {"JC": (0, 0.5, True), "K2P": (0, None, True), "HKY": (0, None, False), "GTR": (2, None, False)}
+PROGRAM_MODELS = {"nj": DNADIST_DISTANCES, "fasttree": FASTTREE_MODELS, "iqtree": IQTREE_MODELS, "tree-puzzle": PUZZLE_MODELS}
+PUZZLE_MODEL_NAMES = ["HKY (Hasegawa et al. 1985)", "TN (Tamura-Nei 1993)", "GTR (e.g. Lanave et al. 1980)"]
 
 
-def neighbour_joining(folder, datasets, log, settings, seed):
-    """dnadist with the distance of the settings, then neighbor; neighbor
-    takes the data sets in a random order of taxa, from the seed."""
-    distance = settings["dnadist"]
-    if distance not in DNADIST_DISTANCES:
-        raise MethodError(f"dnadist distance {distance!r}: use one of {', '.join(DNADIST_DISTANCES)}")
-    answers = "D\n" * list(DNADIST_DISTANCES).index(distance)
-    if settings.get("tstv") is not None and distance in ("F84", "Kimura"):
-        answers += f"T\n{settings['tstv']}\n"
+def model_of(method, models):
+    model = method.get("model")
+    if model not in models:
+        raise MethodError(f"{method['program']} model {model!r}: use one of {', '.join(models)}")
+    return model
+
+
+def neighbour_joining(job, datasets, method, seed):
+    """dnadist with the distance of the model, then neighbor; neighbor takes
+    the data sets in a random order of taxa, from the seed. Returns the tree
+    file and, per data set, the pairs dnadist found saturated (distance
+    -1)."""
+    model = model_of(method, DNADIST_DISTANCES)
+    answers = "D\n" * DNADIST_ANSWERS.index(model)
+    if method.get("tstv") is not None and model in ("F84", "K2P"):
+        answers += f"T\n{method['tstv']}\n"
     answers += f"M\nD\n{len(datasets)}\nY\n"
-    run_program([phylip_program(settings["phylip"], "dnadist")], log, cwd=folder, answers=answers)
-    expect_setting(log, f"Distance (F84, Kimura, Jukes-Cantor, LogDet)?  {DNADIST_DISTANCES[distance]}")
+    since = job.log_size()
+    job.run([phylip_program(method["phylip"], "dnadist")], answers=answers)
+    expect_settings(job.log_since(since), [f"Distance (F84, Kimura, Jukes-Cantor, LogDet)?  {DNADIST_DISTANCES[model]}"], job.log)
+    saturated = saturated_pairs(job.path("outfile"), len(datasets), job.log)
     # neighbor reads its distances from "infile".
-    os.replace(os.path.join(folder, "infile"), os.path.join(folder, "sequences.phy"))
-    os.replace(os.path.join(folder, "outfile"), os.path.join(folder, "infile"))
-    run_program(
-        [phylip_program(settings["phylip"], "neighbor")],
-        log,
-        cwd=folder,
-        answers=f"M\n{len(datasets)}\n{phylip_seed(seed)}\nY\n",
-    )
-    expect_setting(log, "Neighbor-joining or UPGMA tree?  Neighbor-joining")
-    return os.path.join(folder, "outtree")
+    os.replace(job.path("infile"), job.path("sequences.phy"))
+    os.replace(job.path("outfile"), job.path("infile"))
+    since = job.log_size()
+    job.run([phylip_program(method["phylip"], "neighbor")], answers=f"M\n{len(datasets)}\n{phylip_seed(seed)}\nY\n")
+    expect_settings(job.log_since(since), ["Neighbor-joining or UPGMA tree?  Neighbor-joining"], job.log)
+    return job.path("outtree"), saturated
 
 
-def parsimony(folder, datasets, log, settings, seed):
+def saturated_pairs(path, count, log):
+    """Per data set, the pairs of taxa whose distance dnadist could not
+    compute (written as -1.0: too far apart for the model), from its
+    square matrices."""
+    with open(path) as file:
+        words = file.read().split()
+    found = []
+    at = 0
+    try:
+        for _ in range(count):
+            taxa = int(words[at])
+            at += 1
+            minus = 0
+            for _ in range(taxa):
+                row = [float(word) for word in words[at + 1 : at + 1 + taxa]]
+                if len(row) < taxa:
+                    raise ValueError
+                minus += sum(1 for value in row if value < 0)
+                at += 1 + taxa
+            found.append(minus // 2)
+    except (ValueError, IndexError):
+        raise MethodError(f"dnadist's distances are out of their format; see {log}") from None
+    return found
+
+
+def parsimony(job, datasets, method, seed):
     """dnapars, keeping one most parsimonious tree per data set (V 1): with
     several data sets it adds the taxa in a random order, from the seed."""
     answers = f"M\nD\n{len(datasets)}\n{phylip_seed(seed)}\n1\nV\n1\nY\n"
-    run_program([phylip_program(settings["phylip"], "dnapars")], log, cwd=folder, answers=answers)
-    expect_setting(log, "Number of trees to save?  1\n")
-    return os.path.join(folder, "outtree")
+    since = job.log_size()
+    job.run([phylip_program(method["phylip"], "dnapars")], answers=answers)
+    expect_settings(job.log_since(since), ["Number of trees to save?  1\n"], job.log)
+    return job.path("outtree"), None
 
 
-def maximum_likelihood(folder, datasets, log, settings, seed):
+def fasttree(job, datasets, method, seed):
     """FastTree, nucleotides, one rate for all sites (-nocat), JC or GTR."""
-    model = settings["fasttree"]
-    if model not in FASTTREE_MODELS:
-        raise MethodError(f"FastTree model {model!r}: use JC or GTR")
-    trees = os.path.join(folder, "outtree")
-    run_program(
-        [installed_program("fasttree"), "-nt", "-nocat", "-nosupport",
-         *FASTTREE_MODELS[model], "-seed", seed, "-n", len(datasets), "infile"],
-        log,
-        cwd=folder,
+    options, name = FASTTREE_MODELS[model_of(method, FASTTREE_MODELS)]
+    trees = job.path("outtree")
+    since = job.log_size()
+    job.run(
+        [installed_program("fasttree", "fasttree"), "-nt", "-nocat", "-nosupport", *options,
+         "-seed", seed, "-n", len(datasets), "infile"],
         stdout=trees,
     )
-    return trees
+    expect_settings(job.log_since(since), [f"ML Model: {name}, No rate variation across sites"], job.log)
+    return trees, None
 
 
-PEERS = {"nj": neighbour_joining, "parsimony": parsimony, "ml": maximum_likelihood}
+def tree_puzzle(job, datasets, method, seed):
+    """TREE-PUZZLE on each data set: quartet puzzling with maximum
+    likelihood quartet weights, as many puzzling steps as tessaly's
+    orderings, its own majority-rule consensus; the model's ts/tv and base
+    frequencies fixed where the model fixes them, estimated otherwise."""
+    steps, tstv, equal = PUZZLE_MODELS[model_of(method, PUZZLE_MODELS)]
+    if tstv is None and method["model"] == "K2P":
+        tstv = method.get("tstv")
+    answers = "m\n" * steps + (f"t\n{tstv}\n" if tstv is not None else "")
+    answers += ("f\n25\n25\n25\n" if equal else "") + f"n\n{method['steps']}\ny\n"
+    expected = [
+        f"Number of puzzling steps?  {method['steps']}",
+        f"Model of substitution?  {PUZZLE_MODEL_NAMES[steps]}",
+        "Model of rate heterogeneity?  Uniform rate",
+        *([f"Transition/transversion parameter?  {float(tstv):.2f}"] if tstv is not None else []),
+        *(["Nucleotide frequencies?  Use specified values"] if equal else []),
+    ]
+    program = installed_program("tree-puzzle", "tree-puzzle")
+    trees = job.path("outtree")
+    with open(trees, "w") as out:
+        for index, (names, sequences) in enumerate(datasets):
+            write_phylip_file([(names, sequences)], job.path("data"))
+            since = job.log_size()
+            job.run([program, f"-randseed={seed + index}", "data"], answers=answers)
+            expect_settings(job.log_since(since), expected, job.log)
+            with open(job.path("data.tree")) as file:
+                # The tree opens with a comment of its likelihood.
+                out.write(re.sub(r"\[[^\]]*\]", "", file.read()).strip() + "\n")
+            for name in os.listdir(job.folder):
+                if name.startswith("data"):
+                    os.remove(job.path(name))
+    return trees, None
 
 
-def run_peer(method, folder, data, log, settings, seed):
+def iqtree(job, datasets, method, seed):
+    """IQ-TREE 2 on each data set, the model's parameters estimated, one
+    thread."""
+    model = model_of(method, IQTREE_MODELS)
+    program = installed_program("iqtree2", "iqtree")
+    trees = job.path("outtree")
+    with open(trees, "w") as out:
+        for index, (names, sequences) in enumerate(datasets):
+            write_phylip_file([(names, sequences)], job.path("data.phy"))
+            job.run([program, "-s", "data.phy", "-m", model, "-T", 1, "-seed", seed + index,
+                     "--prefix", "data", "-quiet", "-redo"])
+            with open(job.path("data.iqtree")) as file:
+                report = file.read()
+            expect_settings(report, [f"Model of substitution: {model}\n"], job.path("data.iqtree"))
+            if index == 0:
+                # Its version, for the study's report.
+                with open(job.log, "a") as file:
+                    file.write(report.split("\n", 1)[0] + "\n")
+            with open(job.path("data.treefile")) as file:
+                out.write(file.read().strip() + "\n")
+            for name in os.listdir(job.folder):
+                if name.startswith("data"):
+                    os.remove(job.path(name))
+    return trees, None
+
+
+PEERS = {
+    "nj": neighbour_joining,
+    "parsimony": parsimony,
+    "fasttree": fasttree,
+    "tree-puzzle": tree_puzzle,
+    "iqtree": iqtree,
+}
+
+
+LABELS = {
+    "tessaly": "Tessaly (quartet puzzling, JC invariants)",
+    "nj": "neighbour joining",
+    "parsimony": "parsimony (dnapars)",
+    "fasttree": "FastTree",
+    "tree-puzzle": "TREE-PUZZLE",
+    "iqtree": "IQ-TREE",
+}
+
+
+def label(method):
+    """A method's name in the plot's legend."""
+    model = method.get("model")
+    if method["program"] in ("tessaly", "parsimony"):
+        return LABELS[method["program"]]
+    return f"{LABELS[method['program']]} ({model})"
+
+
+def describe(method):
+    """A method's settings as the report prints them."""
+    program, model = method["program"], method.get("model")
+    if program in PROGRAM_MODELS:
+        model_of(method, PROGRAM_MODELS[program])
+    tstv = method.get("tstv")
+    if program == "tessaly":
+        return f"tessaly, Jukes-Cantor invariants, {method['steps']} random orderings, `consense` majority rule"
+    if program == "nj":
+        ratio = f", ts/tv {tstv}" if model in ("F84", "K2P") and tstv is not None else ", ts/tv 2.0" if model in ("F84", "K2P") else ""
+        return f"PHYLIP dnadist {DNADIST_DISTANCES[model]} distances{ratio}, then neighbor"
+    if program == "parsimony":
+        return "PHYLIP dnapars, one most parsimonious tree"
+    if program == "fasttree":
+        return f"FastTree -nt -nocat {' '.join(FASTTREE_MODELS[model][0])}".rstrip() + f" ({model})"
+    if program == "tree-puzzle":
+        steps, fixed, equal = PUZZLE_MODELS[model]
+        fixed = fixed if fixed is not None else tstv if model == "K2P" else None
+        return (f"TREE-PUZZLE {PUZZLE_MODEL_NAMES[steps].split()[0]}"
+                + (f", ts/tv {fixed}" if fixed is not None else ", ts/tv estimated")
+                + (", equal base frequencies" if equal else ", base frequencies estimated")
+                + f", {method['steps']} puzzling steps, majority-rule consensus")
+    return f"IQ-TREE 2 -m {model} -T 1"
+
+
+def run_peer(job, data, method, seed):
     """Runs a peer method on every data set of the data file `data`; returns
-    its trees, one per data set, with the taxa's own names."""
-    fresh_folder(folder)
+    its trees, one per data set, with the taxa's own names, and dnadist's
+    saturated pairs per data set (None for other programs)."""
+    fresh_folder(job.folder)
     datasets = read_data_file(data)
-    write_phylip_file(datasets, os.path.join(folder, "infile"))
-    tree_file = PEERS[method](folder, datasets, log, settings, seed)
+    write_phylip_file(datasets, job.path("infile"))
+    tree_file, saturated = PEERS[method["program"]](job, datasets, method, seed)
     if not os.path.isfile(tree_file):
-        raise MethodError(f"{method} wrote no trees; see {log}")
+        raise MethodError(f"{method['program']} wrote no trees; see {job.log}")
     with open(tree_file) as file:
-        trees = split_trees(file.read(), len(datasets), f"{method}'s {tree_file}")
-    return [rename_tree(tree, names) for tree, (names, _) in zip(trees, datasets)]
+        trees = split_trees(file.read(), len(datasets), f"{method['program']}'s {tree_file}")
+    return [rename_tree(tree, names) for tree, (names, _) in zip(trees, datasets)], saturated
 
 
 # --- scoring ----------------------------------------------------------------

@@ -15,7 +15,7 @@ test=(
   "${demo[@]}"
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  snakemake gnuplot-nox fasttree
+  snakemake gnuplot-nox fasttree tree-puzzle iqtree
   slurm-wlm munge
 )
 

@@ -5,7 +5,7 @@
 #     reference tree, all those of a models folder (an empty list), at two
 #     tree depths under K2P, with two of the methods;
 #  3. the design of 1 on a private one-node Slurm cluster, which must give
-#     the same results byte for byte;
+#     the same results but for the times;
 #  4. a job that fails on the cluster stops the workflow with the job's
 #     message, and the next run does only what was left.
 #
@@ -77,7 +77,7 @@ check_results() {
   python3 "$source_dir/tests/study/check_results.py" "$@" || fail "$1: the results are not those of the run"
 }
 
-all_methods="tessaly nj parsimony ml"
+all_methods="tessaly nj parsimony ml tree-puzzle iqtree"
 cells=()
 for tree in "${trees[@]}"; do
   for length in "${lengths[@]}"; do cells+=("${tree}_$length"); done
@@ -118,19 +118,19 @@ sed -e "s|^design: .*|design: many|" -e "s|^trees: .*|trees: []|" \
 cat >>"$work/many.yaml" <<EOF
 models: $models
 diameters: [0.2, 0.6]
-methods: [tessaly, nj]
+methods: [tessaly, nj-k2p]
 simulation: {model: K2P, kappa: 4}
-analysis: {dnadist: Kimura, tstv: 2.0}
+analysis: {nj-k2p: {tstv: 2.0}}
 EOF
 study_yaml=$work/many.yaml
 mkdir "$work/many"
 run_study "$work/many" --cores 4 --show-failed-logs \
   || { cat "$work/many.log"; fail "the run on seven model trees failed"; }
-many_titles=$(for tree in "${many[@]}"; do
-  for diameter in 0.2 0.6; do printf '%s - largest distance %s|' "$tree" "$diameter"; done
-done)
-check_results "$work/many/results/many" 2 "tessaly nj" "${many_cells[*]}" "${many_titles%|}"
-for said in "--model K2P --kappa 4" "scaled to 0.2, 0.6"; do
+# Several depths: a panel per tree, the depth on its x axis.
+many_titles=$(printf '%s|' "${many[@]}")
+check_results "$work/many/results/many" 2 "tessaly nj-k2p" "${many_cells[*]}" "${many_titles%|}"
+grep -qF "tree depth (largest distance)" "$work/many/results/many/accuracy.svg" || fail "the depths are not on the x axis"
+for said in "--model K2P --kappa 4" "scaled to 0.2, 0.6" "| nj-k2p | K2P | PHYLIP dnadist Kimura 2-parameter distances, ts/tv 2.0, then neighbor |"; do
   grep -qF -- "$said" "$work/many/results/many/results.md" || fail "results.md does not say: $said"
 done
 echo "all ${#many[@]} trees at two depths reported: ${many[*]}"
@@ -172,7 +172,7 @@ run_on_slurm() {
 }
 
 # Per cell, a simulation and a job per method.
-jobs_per_cell=5
+jobs_per_cell=7
 echo "run on Slurm"
 mkdir "$work/slurm"
 run_on_slurm "$work/slurm" || { cat "$work/slurm.log"; fail "the run on Slurm failed"; }
@@ -186,11 +186,9 @@ completed=$(scontrol show job --oneliner | grep -c "JobState=COMPLETED" || true)
 analyses=$(scontrol show job --oneliner | grep "JobName=analyse_")
 [ "$(grep -c "NumCPUs=$cpus " <<<"$analyses")" -eq ${#cells[@]} ] \
   || fail "not every tessaly job had $cpus cores: $analyses"
-for file in results.csv results.md; do
-  cmp "$work/local/results/small/$file" "$work/slurm/results/small/$file" \
-    || fail "$file of the Slurm run differs from the local run's"
-done
-echo "$jobs jobs through Slurm; results.csv and results.md are those of the local run"
+python3 "$source_dir/tests/study/check_results.py" --same "$work/local/results/small" "$work/slurm/results/small" \
+  || fail "the Slurm run's results differ from the local run's"
+echo "$jobs jobs through Slurm; results.csv and results.md are those of the local run but for the times"
 
 # --- 4. A failing job, then resuming ----------------------------------------
 echo "failing job on Slurm"
@@ -216,7 +214,7 @@ echo "stopped with: $message"
 finished=()
 for cell in "${cells[@]}"; do
   [ "$cell" = "$cut" ] && continue
-  for output in "Average_$cell" nj/distances parsimony/distances ml/distances; do
+  for output in "Average_$cell" nj/distances parsimony/distances ml/distances tree-puzzle/distances iqtree/distances; do
     report=$work/failing/results/small/work/$cell/$output
     [ -e "$report" ] || fail "the job that writes $report did not finish"
     finished+=("$report $(stat -c %y "$report")")
@@ -231,7 +229,7 @@ for entry in "${finished[@]}"; do
   report=${entry%% *}
   [ "$entry" = "$report $(stat -c %y "$report")" ] || fail "$report was made again"
 done
-cmp "$work/local/results/small/results.csv" "$work/failing/results/small/results.csv" \
-  || fail "the resumed run's results.csv differs from the local run's"
-echo "resumed with $jobs_per_cell jobs; results.csv is that of the local run"
+python3 "$source_dir/tests/study/check_results.py" --same "$work/local/results/small" "$work/failing/results/small" \
+  || fail "the resumed run's results differ from the local run's"
+echo "resumed with $jobs_per_cell jobs; the results are those of the local run but for the times"
 echo "PASS"

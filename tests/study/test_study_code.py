@@ -12,6 +12,7 @@ import unittest
 import measures
 import methods
 import settings
+import splits
 
 STUDY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "study")
 
@@ -105,6 +106,90 @@ class PeerTrees(unittest.TestCase):
                 file.write("4 3\na ACG\nb ACG\n")
             with self.assertRaises(methods.MethodError):
                 methods.read_data_file(data)
+
+
+class PairedTests(unittest.TestCase):
+    def test_exact_binomial_p_values(self):
+        # Two-sided, p = 1/2: 2 * P(X <= min(k, n - k)), at most 1.
+        for k, n, p in ((0, 5, 0.0625), (1, 10, 22 / 1024), (5, 10, 1.0), (0, 0, 1.0), (9, 10, 22 / 1024)):
+            self.assertAlmostEqual(measures.binomial_two_sided(k, n), p)
+
+    def test_mcnemar_counts_only_discordant_data_sets(self):
+        first = [True] * 6 + [False] * 3 + [True] * 40
+        second = [False] * 6 + [False] * 3 + [True] * 40
+        self.assertAlmostEqual(measures.mcnemar_exact(first, second), 2 / 64)
+        self.assertEqual(measures.mcnemar_exact(first, first), 1.0)
+
+    def test_sign_test_leaves_out_ties(self):
+        self.assertAlmostEqual(measures.sign_test([0, 0, 0, 0, 0, 2, 2], [2, 4, 2, 6, 2, 2, 2]), 0.0625)
+        with self.assertRaises(ValueError):
+            measures.sign_test([0], [0, 1])
+
+    def test_holm(self):
+        adjusted = measures.holm([0.01, 0.04, 0.03, 0.005])
+        for found, expected in zip(adjusted, [0.03, 0.06, 0.06, 0.02]):
+            self.assertAlmostEqual(found, expected)
+        self.assertEqual(measures.holm([0.5, 0.9]), [1.0, 1.0])
+        self.assertEqual(measures.holm([]), [])
+
+
+class SplitErrors(unittest.TestCase):
+    CASES = [
+        # tree, reference, false positives, false negatives
+        ("((a,b),(c,d),(e,f));", "((a,b),(c,d),(e,f));", 0, 0),
+        ("((a,b),(c,d),(e,f));", "((a,b),(c,e),(d,f));", 2, 2),
+        # Support values, lengths and comments, and an unresolved node.
+        ("[lh=-3.2](a:0.1,b,(c,d)99:0.2,e);", "((a,b),(c,d),e);", 0, 1),
+        ("(a,b,c,d,e);", "((a,b),(c,d),e);", 0, 2),
+        # The same split, rooted elsewhere.
+        ("(((a,b),c),d,e);", "((a,b),c,(d,e));", 0, 0),
+    ]
+
+    def test_cases(self):
+        for tree, reference, positives, negatives in self.CASES:
+            with self.subTest(tree=tree):
+                self.assertEqual(splits.split_errors(tree, reference), (positives, negatives))
+
+    def test_refuses_other_taxa_and_broken_trees(self):
+        for tree in ("((a,b),(c,x),e);", "((a,b),(c,d),e;", "(a,b),(c,d));"):
+            with self.subTest(tree=tree), self.assertRaises(splits.TreeError):
+                splits.split_errors(tree, "((a,b),(c,d),e);")
+
+
+class PeerSettings(unittest.TestCase):
+    def test_dnadist_saturated_pairs_per_data_set(self):
+        with tempfile.TemporaryDirectory() as folder:
+            outfile = os.path.join(folder, "outfile")
+            with open(outfile, "w") as file:
+                # PHYLIP breaks rows after six values.
+                file.write("    4\nT1   0.000 0.100 -1.000 0.300\nT2   0.100 0.000 0.200 0.300\n"
+                           "T3  -1.000 0.200 0.000 0.300\nT4   0.300 0.300 0.300 0.000\n"
+                           "    4\nT1   0.000 -1.000000 -1.000000\n -1.0\nT2 -1.0 0.0 0.1 0.1\n"
+                           "T3 -1.0 0.1 0.0 0.1\nT4 -1.0 0.1 0.1 0.0\n")
+            self.assertEqual(methods.saturated_pairs(outfile, 2, "log"), [1, 3])
+            with self.assertRaises(methods.MethodError):
+                methods.saturated_pairs(outfile, 3, "log")
+
+    def test_each_program_takes_the_models_it_has(self):
+        described = [
+            ({"program": "nj", "model": "K2P", "tstv": 2.0}, "PHYLIP dnadist Kimura 2-parameter distances, ts/tv 2.0, then neighbor"),
+            ({"program": "nj", "model": "JC"}, "PHYLIP dnadist Jukes-Cantor distances, then neighbor"),
+            ({"program": "fasttree", "model": "GTR"}, "FastTree -nt -nocat -gtr (GTR)"),
+            ({"program": "iqtree", "model": "K2P"}, "IQ-TREE 2 -m K2P -T 1"),
+            ({"program": "tree-puzzle", "model": "JC", "steps": 500},
+             "TREE-PUZZLE HKY, ts/tv 0.5, equal base frequencies, 500 puzzling steps, majority-rule consensus"),
+            ({"program": "tree-puzzle", "model": "K2P", "tstv": None, "steps": 10},
+             "TREE-PUZZLE HKY, ts/tv estimated, equal base frequencies, 10 puzzling steps, majority-rule consensus"),
+            ({"program": "tree-puzzle", "model": "GTR", "steps": 10},
+             "TREE-PUZZLE GTR, ts/tv estimated, base frequencies estimated, 10 puzzling steps, majority-rule consensus"),
+        ]
+        for method, text in described:
+            with self.subTest(method=method):
+                self.assertEqual(methods.describe(method), text)
+        for method in ({"program": "fasttree", "model": "K2P"}, {"program": "nj", "model": "GTR"},
+                       {"program": "iqtree", "model": "LogDet"}, {"program": "tree-puzzle", "model": "F84"}):
+            with self.subTest(method=method), self.assertRaises((KeyError, methods.MethodError)):
+                methods.describe(method)
 
 
 class Settings(unittest.TestCase):
