@@ -96,6 +96,19 @@ struct ValueOption {
 const ValueOption VALUE_OPTIONS[] = {
     {"--tree",
      [](SimulateOptions& o, const std::string& name, const std::string& v) { o.treeFile = fileValue(name, v); }},
+    {"--random-tree",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) {
+         if (v == "yule")
+             o.randomTree = RandomTreeShape::Yule;
+         else if (v == "coalescent")
+             o.randomTree = RandomTreeShape::Coalescent;
+         else
+             throw UsageError(name + ": '" + v + "' is neither yule nor coalescent");
+     }},
+    {"--taxa",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) {
+         o.taxa = static_cast<int>(unsignedValue(name, v, RANDOM_TREE_MIN_TAXA, RANDOM_TREE_MAX_TAXA));
+     }},
     {"--sites",
      [](SimulateOptions& o, const std::string& name, const std::string& v) {
          o.sites = unsignedValue(name, v, 1, COUNT_LIMIT);
@@ -228,8 +241,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         option->set(line.options, name, value);
         given.insert(name);
     }
-    if (line.options.treeFile.empty())
-        throw UsageError("--tree FILE is required");
+    if (line.options.treeFile.empty() == !line.options.randomTree)
+        throw UsageError(line.options.randomTree ? "--tree and --random-tree cannot both be given"
+                                                 : "--tree FILE or --random-tree SHAPE is required");
+    if (line.options.randomTree && line.options.taxa == 0)
+        throw UsageError("--random-tree needs --taxa N");
+    if (!line.options.randomTree && line.options.taxa != 0)
+        throw UsageError("--taxa needs --random-tree");
     if (line.options.sites == 0)
         throw UsageError("--sites N is required");
     checkModelOptions(line.options, given);
@@ -239,10 +257,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 std::string usageText()
 {
     return "Usage: tessaly-simulate --tree FILE --sites N [options]\n"
+           "       tessaly-simulate --random-tree yule|coalescent --taxa N --sites N [options]\n"
            "Simulates aligned DNA sequences under a substitution model on a model tree\n"
            "and writes them as a data file for tessaly.\n"
            "\n"
-           "  --tree FILE       model tree in Newick form, a length on every branch (required)\n"
+           "  --tree FILE       model tree in Newick form, a length on every branch\n"
+           "  --random-tree S   instead of --tree, a rooted binary tree drawn from the seed:\n"
+           "                    yule (pure birth) or coalescent (Kingman), ultrametric,\n"
+           "                    taxa t1, t2, ...; scale it with --diameter\n"
+           "  --taxa N          the random tree's taxa, 4 to 10000\n"
            "  --sites N         sites per data set, 1 to 2147483647 (required)\n"
            "  --datasets K      number of data sets, 1 to 2147483647 (default 1)\n"
            "  --seed S          seed, 0 to 18446744073709551615 (default 1); the same seed\n"

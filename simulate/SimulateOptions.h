@@ -1,15 +1,17 @@
 #pragma once
 
+#include "simulate/RandomTree.h"
 #include "simulate/SubstitutionModel.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tessaly::simulate {
 
 struct SimulateOptions {
-    std::string treeFile;       // --tree, required
+    std::string treeFile;       // --tree; or else --random-tree below
     std::size_t sites = 0;      // --sites, required
     std::size_t datasets = 1;   // --datasets
     std::uint64_t seed = 1;     // --seed
@@ -21,6 +23,8 @@ struct SimulateOptions {
                                 // --gamma-categories, --pinv, --scale
     double diameter = 0;        // --diameter; 0: none. Sets model.scale once
                                 // the tree is read.
+    std::optional<RandomTreeShape> randomTree = std::nullopt;  // --random-tree, instead of --tree
+    int taxa = 0;               // --taxa, with --random-tree
 };
 
 struct CommandLine {
@@ -33,8 +37,9 @@ struct CommandLine {
 // long options only (and -h, -V), each value as the next argument or after "="
 // (--sites 1000 or --sites=1000); a repeated option takes its last value.
 // Throws UsageError with a one-line message for an unknown option, a
-// missing or bad value, an argument that is no option, or a missing
-// --tree or --sites, a model option the model given does not use, or
+// missing or bad value, an argument that is no option, a missing --sites,
+// neither or both of --tree and --random-tree, --taxa without
+// --random-tree or missing with it, a model option the model given does not use, or
 // --diameter with --scale.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 

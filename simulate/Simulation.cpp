@@ -8,6 +8,7 @@
 #include "simulate/JukesCantor.h"
 #include "simulate/SubstitutionModel.h"
 #include "simulate/ModelTree.h"
+#include "simulate/RandomTree.h"
 #include "simulate/ReferenceWriter.h"
 #include "common/ReplacingFile.h"
 
@@ -86,7 +87,7 @@ void shuffleTaxa(DataSet& alignment, PortableRandom& random)
 
 // The model with the factor on the branch lengths that --diameter asks
 // for; without it, the model as given.
-SubstitutionModel scaledModel(const SimulateOptions& options, const ModelTree& tree)
+SubstitutionModel scaledModel(const SimulateOptions& options, const ModelTree& tree, const std::string& source)
 {
     SubstitutionModel model = options.model;
     if (options.diameter == 0)
@@ -97,11 +98,23 @@ SubstitutionModel scaledModel(const SimulateOptions& options, const ModelTree& t
     // finite factor to reach the diameter with.
     if (!std::isfinite(model.scale)) {
         std::ostringstream text;
-        text << options.treeFile << ": the longest path between two taxa has length " << longest
+        text << source << ": the longest path between two taxa has length " << longest
              << "; --diameter cannot scale it";
         throw ModelTreeError(text.str());
     }
     return model;
+}
+
+// Draws the random tree from a stream of its own, so that the sequences
+// are drawn as on a tree read from a file.
+constexpr std::uint64_t TREE_STREAM = 0xd1b54a32d192ed03;
+
+ModelTree modelTree(const SimulateOptions& options)
+{
+    if (!options.randomTree)
+        return readModelTree(options.treeFile);
+    PortableRandom random(options.seed ^ TREE_STREAM);
+    return randomModelTree(*options.randomTree, options.taxa, random);
 }
 
 } // namespace
@@ -109,13 +122,14 @@ SubstitutionModel scaledModel(const SimulateOptions& options, const ModelTree& t
 void runSimulation(const SimulateOptions& options, std::ostream& standardOutput, std::ostream& warnings)
 {
     refuseSharedFiles(options);
-    const ModelTree tree = readModelTree(options.treeFile);
-    const SubstitutionModel model = scaledModel(options, tree);
+    const ModelTree tree = modelTree(options);
+    const std::string source = options.randomTree ? randomTreeName(*options.randomTree) : options.treeFile;
+    const SubstitutionModel model = scaledModel(options, tree, source);
     for (const std::string& name : namesTooLongForTreedist(tree))
-        warnings << "tessaly-simulate: warning: " << options.treeFile << ": taxon name '" << name << "' has "
+        warnings << "tessaly-simulate: warning: " << source << ": taxon name '" << name << "' has "
                  << TREEDIST_NAME_LIMIT << " or more characters; PHYLIP treedist cannot compare trees with it\n";
     if (tree.leaves.size() > static_cast<std::size_t>(MAX_TAXA))
-        warnings << "tessaly-simulate: warning: " << options.treeFile << ": the tree has " << tree.leaves.size()
+        warnings << "tessaly-simulate: warning: " << source << ": the tree has " << tree.leaves.size()
                  << " taxa; tessaly accepts at most " << MAX_TAXA << "\n";
 
     std::optional<ReplacingFile> reference;

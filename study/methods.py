@@ -307,6 +307,9 @@ def tree_puzzle(job, datasets, method, seed):
     answers = "m\n" * steps + (f"t\n{tstv}\n" if tstv is not None else "")
     answers += ("f\n25\n25\n25\n" if equal else "") + f"n\n{method['steps']}\ny\n"
     expected = [
+        # A file "intree" in the folder would make it evaluate that tree.
+        "Type of analysis?  Tree reconstruction",
+        "Tree search procedure?  Quartet puzzling",
         f"Number of puzzling steps?  {method['steps']}",
         f"Model of substitution?  {PUZZLE_MODEL_NAMES[steps]}",
         "Model of rate heterogeneity?  Uniform rate",

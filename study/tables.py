@@ -154,7 +154,7 @@ def entry_saturated(row):
     if saturated is None:
         return "—"
     flagged = sum(1 for pairs in saturated if pairs)
-    return f"{sum(saturated)} pairs in {flagged} data sets" + (" †" if flagged else "")
+    return f"{sum(saturated)} pairs in {flagged} data set{'' if flagged == 1 else 's'}" + (" †" if flagged else "")
 
 
 def entry_time(row):

@@ -45,6 +45,18 @@ INSTANTIATE_TEST_SUITE_P(
         GoodLine{{"--tree", "-odd=name", "--sites", "1", "--output", "=x"}, {"-odd=name", 1, 1, 1, 0, "=x", "", false, {}}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+TEST(SimulateOptions, RandomTreeInsteadOfATreeFile)
+{
+    for (const auto& [shape, expected] : {std::pair{"yule", RandomTreeShape::Yule},
+                                          std::pair{"coalescent", RandomTreeShape::Coalescent}}) {
+        const CommandLine line = parseCommandLine({"--random-tree", shape, "--taxa=100", "--sites", "5"});
+        EXPECT_EQ(line.options.randomTree, expected);
+        EXPECT_EQ(line.options.taxa, 100);
+        EXPECT_TRUE(line.options.treeFile.empty());
+    }
+    EXPECT_FALSE(parseCommandLine({"--tree", "m.nwk", "--sites", "5"}).options.randomTree);
+}
+
 TEST(SimulateOptions, ModelOptionsGiveTheModel)
 {
     const std::vector<std::string> base = {"--tree", "m.nwk", "--sites", "10"};
@@ -153,7 +165,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{{"-v"}, "unknown option '-v'"},
         BadLine{withTree({"--sites", "5", "--shuffle=yes"}), "option '--shuffle' takes no value"},
         BadLine{withTree({"--sites"}), "option '--sites' needs a value"},
-        BadLine{{"--sites", "100"}, "--tree FILE is required"},
+        BadLine{{"--sites", "100"}, "--tree FILE or --random-tree SHAPE is required"},
+        BadLine{withTree({"--sites", "5", "--random-tree", "yule", "--taxa", "8"}),
+                "--tree and --random-tree cannot both be given"},
+        BadLine{{"--sites", "5", "--random-tree", "yule"}, "--random-tree needs --taxa N"},
+        BadLine{withTree({"--sites", "5", "--taxa", "8"}), "--taxa needs --random-tree"},
+        BadLine{{"--sites", "5", "--random-tree", "birth-death", "--taxa", "8"},
+                "--random-tree: 'birth-death' is neither yule nor coalescent"},
+        BadLine{{"--sites", "5", "--random-tree", "yule", "--taxa", "3"},
+                "--taxa: '3' is not a whole number from 4 to 10000"},
+        BadLine{{"--sites", "5", "--random-tree", "yule", "--taxa", "10001"},
+                "--taxa: '10001' is not a whole number from 4 to 10000"},
         BadLine{TREE, "--sites N is required"},
         BadLine{withTree({"--sites", "0"}), "--sites: '0' is not a whole number from 1 to 2147483647"},
         BadLine{withTree({"--sites", "2147483648"}), "--sites: '2147483648' is not a whole number from 1 to 2147483647"},
