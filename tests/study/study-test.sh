@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The accuracy study, end to end, on a small design with every method:
-#  1. a local run, and the results it gives;
+#  1. a local run on two example trees and one the simulator draws, and
+#     the results it gives;
 #  2. a local run on seven model trees whose names no longer select a
 #     reference tree, all those of a models folder (an empty list), at two
 #     tree depths under K2P, with two of the methods;
@@ -32,7 +33,8 @@ chmod 755 "$work"
 trap 'cluster_stop; rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
 
-trees=(AA CD)
+# Two example trees and one the simulator draws.
+trees=(AA CD drawn)
 lengths=(100 200)
 datasets=4
 cpus=$(($(nproc) < 2 ? $(nproc) : 2))
@@ -44,7 +46,9 @@ programs:
   setup: $setup
   simulate: $simulate
   tessaly: $tessaly
-trees: [${trees[0]}, ${trees[1]}]
+trees: [${trees[0]}, ${trees[1]}, ${trees[2]}]
+random_trees:
+  drawn: {shape: coalescent, taxa: 9}
 # A title written as a YAML block, which ends in a line break.
 descriptions:
   AA: >
@@ -82,7 +86,7 @@ cells=()
 for tree in "${trees[@]}"; do
   for length in "${lengths[@]}"; do cells+=("${tree}_$length"); done
 done
-titles="AA: balanced, every branch 0.1|CD: Felsenstein zone, four long branches"
+titles="AA: balanced, every branch 0.1|CD: Felsenstein zone, four long branches|drawn"
 
 submitted() {
   grep -c "^Submitted job .* with external jobid" "$1" || true
