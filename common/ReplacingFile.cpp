@@ -1,14 +1,13 @@
 #include "common/ReplacingFile.h"
 
+#include "common/DescriptorBuffer.h"
 #include "common/Errors.h"
 #include "common/WorkingFiles.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <streambuf>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,64 +15,6 @@
 namespace tessaly {
 
 namespace fs = std::filesystem;
-
-// Writes straight to the file descriptor and keeps the first error, so that
-// the caller can name it (an ofstream only says that something failed).
-class ReplacingFile::Buffer : public std::streambuf {
-public:
-    explicit Buffer(int descriptor) : descriptor_(descriptor) { setp(data_.data(), data_.data() + data_.size()); }
-    ~Buffer() override
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
-    }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-
-    int error() const { return error_; }
-
-    // Writes the rest and closes; false on any failure.
-    bool close()
-    {
-        drain();
-        if (::close(descriptor_) != 0 && error_ == 0)
-            error_ = errno;
-        descriptor_ = -1;
-        return error_ == 0;
-    }
-
-protected:
-    int overflow(int c) override
-    {
-        if (!drain())
-            return traits_type::eof();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override { return drain() ? 0 : -1; }
-
-private:
-    bool drain()
-    {
-        for (const char* at = pbase(); error_ == 0 && at < pptr();) {
-            const ssize_t written = ::write(descriptor_, at, static_cast<std::size_t>(pptr() - at));
-            if (written >= 0)
-                at += written;
-            else if (errno != EINTR)
-                error_ = errno;
-        }
-        setp(data_.data(), data_.data() + data_.size());
-        return error_ == 0;
-    }
-
-    std::array<char, 1 << 16> data_{};
-    int descriptor_;
-    int error_ = 0;
-};
 
 ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)), stream_(nullptr)
 {
@@ -95,7 +36,7 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)), stream_
         newPath_ = (target.parent_path() / name).string();
         const int descriptor = ::open(newPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor >= 0) {
-            buffer_ = std::make_unique<Buffer>(descriptor);
+            buffer_ = std::make_unique<DescriptorBuffer>(descriptor);
             stream_.rdbuf(buffer_.get());
             return;
         }

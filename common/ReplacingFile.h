@@ -6,6 +6,8 @@
 
 namespace tessaly {
 
+class DescriptorBuffer;
+
 // A file written under a new name beside `path` and renamed to `path` by
 // commit(), so that `path` holds either what it held before or the whole
 // new text, never a part of it. A file that is not committed is removed.
@@ -29,13 +31,11 @@ public:
     void commit();
 
 private:
-    class Buffer;
-
     [[noreturn]] void fail(int error);
 
     std::string path_;
     std::string newPath_;
-    std::unique_ptr<Buffer> buffer_;
+    std::unique_ptr<DescriptorBuffer> buffer_;
     std::ostream stream_;
     bool committed_ = false;
 };

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -25,6 +26,8 @@
 namespace tessaly {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Most trees per data set that exhaustive mode writes without --force.
 constexpr long double EXHAUSTIVE_LIMIT = 1e7L;
@@ -117,6 +120,32 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, WorkerP
     return fill;
 }
 
+// A data set's trees that cannot fit the free space of intree's file
+// system would fill the disk and stop the run only then: refused before
+// the first tree is written. A file system that tells no free space is
+// left to the writes, which stop the run at the first that fails.
+void refuseTreesBeyondFreeSpace(const RunPlan& plan)
+{
+    const fs::path trees = plan.files.puzzlingTrees();
+    std::error_code error;
+    const fs::space_info space = fs::space(fs::absolute(trees, error).parent_path(), error);
+    if (error)
+        return;
+    // intree is written anew for each data set: what it holds now is free then.
+    const std::uintmax_t held = fs::is_regular_file(trees, error) ? fs::file_size(trees, error) : 0;
+    const long double free = static_cast<long double>(space.available) + static_cast<long double>(error ? 0 : held);
+    for (const DataSet& set : plan.dataFile.dataSets) {
+        const int n = static_cast<int>(set.names.size());
+        const std::string count =
+            plan.puzzling.exhaustive ? exhaustiveTreeCount(n) : std::to_string(plan.puzzling.orderingCount);
+        const long double bytes = std::stold(count) * treeLineBytes(n) + 1;
+        if (bytes > free)
+            throw WorkingFolderError("data set " + std::to_string(set.number) + ": its " + count + " trees take " +
+                                     readableSize(bytes) + " of " + plan.files.puzzlingTrees() + ", more than the " +
+                                     readableSize(free) + " free on its disk");
+    }
+}
+
 } // namespace
 
 RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options,
@@ -167,6 +196,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
         plan.firstTable = estimateExhaustive(file.dataSets[0], pool, err);
         plan.puzzling = askForMode(in, out, static_cast<int>(file.dataSets[0].names.size()));
     }
+    refuseTreesBeyondFreeSpace(plan);
     return plan;
 }
 

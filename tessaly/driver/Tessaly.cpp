@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Interrupt.h"
+#include "common/OutputFile.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/consensus/ConsensusFile.h"
 #include "tessaly/consensus/Support.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,7 +41,8 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
     const long double trees = puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
                                                   : static_cast<long double>(puzzling.orderingCount);
     progress.startDataSet(set.number, trees);
-    std::ofstream intree(plan.files.puzzlingTrees(), std::ios::trunc);
+    OutputFile intree(plan.files.puzzlingTrees(), "cannot write the trees of data set " + std::to_string(set.number) +
+                                                      " to " + plan.files.puzzlingTrees());
     out << "Working on tree " << set.number << " for " << plan.files.data << std::endl;
     progress.startStage(Progress::Stage::quartets);
 
@@ -55,12 +56,9 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
             << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
     progress.startStage(Progress::Stage::trees);
     puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
-    runPuzzling(fill.table, puzzling, pool, random, intree, out, where);
-    intree << "\n";
+    runPuzzling(fill.table, puzzling, pool, random, intree.stream(), out, where);
+    intree.stream() << "\n";
     intree.close();
-    if (!intree)
-        throw WorkingFolderError("cannot write the trees of data set " + std::to_string(set.number) + " to " +
-                                 plan.files.puzzlingTrees());
     if (!puzzling.exhaustive && puzzling.orderingCount == 0)
         throw UserError("data set " + std::to_string(set.number) +
                         ": 0 tree orderings give consense no trees to summarise");

@@ -172,7 +172,8 @@ TEST(FullDisks, TheFileThatCannotBeWrittenIsNamedAndNoPartOfALineIsLeft)
         std::uintmax_t limit;
         std::string message;
     } cases[] = {
-        {"the trees of data set 1", EARLIER_CONSENSUS, 500, "tessaly: cannot write the trees of data set 1 to intree"},
+        {"the trees of data set 1", EARLIER_CONSENSUS, 500,
+         "tessaly: cannot write the trees of data set 1 to intree: File too large"},
         {"a consensus line", longEarlier, longEarlier.size(), "tessaly: cannot append to " + CONSENSUS_FILE + ": File too large"},
         {"part of a consensus line", longEarlier, longEarlier.size() + 10,
          "tessaly: cannot append to " + CONSENSUS_FILE + ": the disk took only part of the line"},
@@ -188,6 +189,102 @@ TEST(FullDisks, TheFileThatCannotBeWrittenIsNamedAndNoPartOfALineIsLeft)
         expectStopped(result, 1, c.message, before, folder.path());
         EXPECT_EQ(newConsensusLines(folder.path(), c.earlier).size(), 0u);
     }
+}
+
+// The fault folder with two data sets of ten taxa, whose exhaustive
+// runs write 151200 trees of 73 bytes each, and no earlier trees.
+void useTenTaxa(const FaultFolder& folder)
+{
+    writeFile(folder / DATA_FILE, dataSet(10, 100, 1) + dataSet(10, 100, 2));
+    writeFile(folder / REFERENCE_FILE, "(t0,t1,t2,t3,t4,t5,t6,t7,t8,t9);\n");
+    fs::remove(folder / CONSENSUS_FILE);
+}
+
+// Ways to ask for the same trees, in the dialogue and with options.
+struct TreesAskedFor {
+    std::string what;
+    std::string answers;                 // the dialogue's
+    std::vector<std::string> arguments;  // or the options
+    std::string count;                   // trees per data set
+};
+const TreesAskedFor MANY_TREES[] = {
+    {"the dialogue's exhaustive mode", DATA_FILE + "\ny\n", {}, "151200"},
+    {"the dialogue's random mode", DATA_FILE + "\nn\n100000\n", {}, "100000"},
+    {"--exhaustive", "", {"--data", DATA_FILE, "--exhaustive"}, "151200"},
+    {"--orderings", "", {"--data", DATA_FILE, "--orderings", "100000"}, "100000"},
+};
+
+std::unique_ptr<StartedProgram> startAsking(const fs::path& where, const TreesAskedFor& asked,
+                                            std::optional<std::uintmax_t> fileSizeLimit = std::nullopt)
+{
+    return std::make_unique<StartedProgram>(TESSALY_BIN, asked.arguments, asked.answers, where,
+                                            Environment{{"TESSALY_SEED", "1"}, {"TESSALY_THREADS", "1"}}, false,
+                                            fileSizeLimit);
+}
+
+TEST(FullDisks, AFailedWriteOfTheTreesEndsTheRunAtOnceInEveryMode)
+{
+    for (const TreesAskedFor& asked : MANY_TREES) {
+        SCOPED_TRACE(asked.what);
+        FaultFolder folder;
+        useTenTaxa(folder);
+        const auto before = folderContents(folder.path());
+
+        // A file size limit of 1 MB stands in for a full disk: the free
+        // space the run sees is the disk's.
+        const ProgramResult result = startAsking(folder.path(), asked, 1000000)->wait();
+
+        expectStopped(result, 1, "tessaly: cannot write the trees of data set 1 to intree: File too large", before,
+                      folder.path());
+        EXPECT_FALSE(fs::exists(folder / CONSENSUS_FILE));
+        // Exhaustive mode counts its trees on the screen: the run stopped
+        // after some 14000 trees of 1 MB, not after all of them.
+        const std::vector<std::string> shown = linesOf(result.out);
+        int lastCount = 0;
+        for (const std::string& line : shown) {
+            if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+                lastCount = std::stoi(line);
+        }
+        EXPECT_LT(lastCount, 20000) << "the trees were written on after the write failed";
+        if (asked.count == "151200") {
+            EXPECT_GT(lastCount, 0) << result.out;
+        }
+    }
+}
+
+TEST(FullDisks, TreesBeyondTheFreeSpaceAreRefusedBeforeOneIsWritten)
+{
+    for (const TreesAskedFor& asked : MANY_TREES) {
+        SCOPED_TRACE(asked.what);
+        FaultFolder folder;
+        useTenTaxa(folder);
+        SmallDisk disk(4 << 20);
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            fs::copy(entry.path(), disk / entry.path().filename().string());
+        const auto before = folderContents(disk.path());
+
+        const ProgramResult result = startAsking(disk.path(), asked)->wait();
+
+        EXPECT_EQ(result.status, 1);
+        const std::string line = errorLine(result);
+        const std::string start = "tessaly: data set 1: its " + asked.count + " trees take " +
+                                  (asked.count == "151200" ? "11 MB" : "7.3 MB") + " of intree, more than the ";
+        EXPECT_EQ(line.rfind(start, 0), 0u) << line;
+        EXPECT_EQ(line.substr(line.size() - 17), " free on its disk") << line;
+        EXPECT_EQ(folderContents(disk.path()), before);
+        if (!asked.answers.empty()) {
+            EXPECT_NE(result.out.find("(y or n)"), std::string::npos) << "refused before the question";
+        }
+    }
+    // What fits is run.
+    FaultFolder folder;
+    useTenTaxa(folder);
+    SmallDisk disk(4 << 20);
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        fs::copy(entry.path(), disk / entry.path().filename().string());
+    const ProgramResult fits =
+        startAsking(disk.path(), {"", "", {"--data", DATA_FILE, "--orderings", "30000"}, "30000"})->wait();
+    EXPECT_EQ(fits.status, 0) << fits.err;
 }
 
 TEST(ConsensusFile, ALastLineWithoutItsLineEndKeepsItsTreeAndTheNewLinesStartOnTheirOwn)
