@@ -32,7 +32,8 @@ std::optional<PhylipPrograms> programsIn(const std::string& entry)
 
 } // namespace
 
-PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool optionsMode)
+PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool optionsMode,
+                                  const std::string& packageFolder)
 {
     if (folder) {
         if (std::optional<PhylipPrograms> programs = programsIn(*folder))
@@ -47,11 +48,10 @@ PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool
         requireStartable(programs.consense, "consense", CONSENSE_LOCATION);
         return programs;
     }
-    if (std::optional<PhylipPrograms> programs = programsIn(DEBIAN_PHYLIP))
+    if (std::optional<PhylipPrograms> programs = programsIn(packageFolder))
         return *programs;
-    throw WorkingFolderError(std::string("PHYLIP is not set up in this folder, and there is no PHYLIP in ") +
-                             DEBIAN_PHYLIP + ": give --phylip DIR (" + EXPECTED_PHYLIP_FOLDER +
-                             "), or run tessaly-setup here first");
+    throw WorkingFolderError("PHYLIP is not set up in this folder, and there is no PHYLIP in " + packageFolder +
+                             ": give --phylip DIR (" + EXPECTED_PHYLIP_FOLDER + "), or run tessaly-setup here first");
 }
 
 std::string treedistLine(const PhylipPrograms& programs)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/PhylipLines.h"
+
 #include <optional>
 #include <string>
 
@@ -15,11 +17,12 @@ struct PhylipPrograms {
 
 // The programs of a run: those of `folder` (--phylip) when given; else
 // those set-up recorded, when it did (its consense line is read and
-// checked now); else, for a run asked by options, those of Debian's
-// /usr/lib/phylip when its consense and treedist are there. Throws
-// WorkingFolderError, saying how to set PHYLIP up, when there are none.
-// Reads the working folder only.
-PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool optionsMode);
+// checked now); else, for a run asked by options, those of
+// `packageFolder`, Debian's, when its consense and treedist are there.
+// Throws WorkingFolderError, saying how to set PHYLIP up, when there are
+// none. Reads the working folder only.
+PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool optionsMode,
+                                  const std::string& packageFolder = DEBIAN_PHYLIP);
 
 // The treedist line of the run: the one made from the folder, or the one
 // set-up recorded, read now. Throws WorkingFolderError as the set-up file's

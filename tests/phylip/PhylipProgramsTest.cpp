@@ -1,0 +1,75 @@
+#include "tessaly/phylip/PhylipPrograms.h"
+
+#include "common/Errors.h"
+#include "tests/setup/SetupTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessaly {
+namespace {
+
+using namespace test;
+
+// A PHYLIP folder whose programs are in bin/, as in Debian's.
+std::string fakePhylip(const TempFolder& folder)
+{
+    for (const char* program : {"consense", "treedist"})
+        writeScript(folder / "phylip" / "bin" / program, "exit 0\n");
+    return (folder / "phylip").string();
+}
+
+std::string refusal(const std::optional<std::string>& folder, bool optionsMode, const std::string& package)
+{
+    try {
+        findPhylipPrograms(folder, optionsMode, package);
+    } catch (const WorkingFolderError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
+{
+    TempFolder work;
+    const InFolder in(work.path());
+    const std::string phylip = fakePhylip(work);
+    const std::string none = (work / "none").string();
+
+    // Without set-up, options mode takes the package folder; the dialogue
+    // needs set-up.
+    const PhylipPrograms found = findPhylipPrograms(std::nullopt, true, phylip);
+    EXPECT_EQ(found.consense, phylip + "\"\\\\exe\\\\consense.exe < yes.txt");
+    EXPECT_EQ(found.folder, phylip);
+    EXPECT_EQ(treedistLine(found), phylip + "\"\\\\exe\\\\treedist.exe < treedistanswers.txt");
+    EXPECT_EQ(refusal(std::nullopt, true, none),
+              "PHYLIP is not set up in this folder, and there is no PHYLIP in " + none + ": give --phylip DIR (the "
+              "PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: /usr/lib/phylip)), or run "
+              "tessaly-setup here first");
+    EXPECT_EQ(refusal(std::nullopt, false, phylip),
+              "consenseLocation.txt is missing or empty: run tessaly-setup in this folder first");
+    EXPECT_FALSE(fs::exists(work / "yes.txt"));
+    writeConsenseAnswers(found);
+    EXPECT_EQ(readFile(work / "yes.txt"), "y\n");
+
+    // The given folder, its bin/ standing for it, wins over set-up's lines.
+    writeFile(work / "consenseLocation.txt", phylip + "/bin/consense < yes.txt\n");
+    writeFile(work / "treedistLocation.txt", "recorded treedist\n");
+    EXPECT_EQ(findPhylipPrograms(phylip + "/bin", true, none).folder, phylip);
+    EXPECT_EQ(refusal(none, true, phylip).rfind("--phylip " + none + ": consense and treedist cannot be started "
+                                                "from there; expected the PHYLIP folder",
+                                                0),
+              0u);
+    const PhylipPrograms recorded = findPhylipPrograms(std::nullopt, true, none);
+    EXPECT_EQ(recorded.consense, phylip + "/bin/consense < yes.txt");
+    EXPECT_EQ(recorded.folder, "");
+    EXPECT_EQ(treedistLine(recorded), "recorded treedist");
+    fs::remove(work / "yes.txt");
+    writeConsenseAnswers(recorded);  // set-up writes its own
+    EXPECT_FALSE(fs::exists(work / "yes.txt"));
+}
+
+} // namespace
+} // namespace tessaly
