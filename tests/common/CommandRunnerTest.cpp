@@ -54,6 +54,19 @@ TEST(CommandRunner, StandardInputComesFromTheFileAfterTheLastRedirection)
     EXPECT_EQ(readFile(folder / "kept"), "y\nQ\n\n");
 }
 
+TEST(CommandRunner, AProgramGivenAFolderWorksThereOnTheInputOfTheCaller)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "run");
+    writeScript(folder / "keep-input", "cat > kept\n");
+    writeFile(folder / "answers", "y\n");
+    EXPECT_EQ(runCommand((folder / "keep-input").string() + " < " + (folder / "answers").string(), "",
+                         (folder / "run").string()),
+              0);
+    EXPECT_EQ(readFile(folder / "run" / "kept"), "y\n");
+    EXPECT_FALSE(fs::exists(folder / "kept"));
+}
+
 TEST(CommandRunner, RecordedLineWithBlanksStartsTheProgramInTheSiblingBinFolder)
 {
     // The recorded form: quotes around the folder names, doubled backslashes,
