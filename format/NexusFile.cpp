@@ -232,7 +232,7 @@ private:
             if (token.text == "=") {
                 const Token value = scanner_.token(set);
                 if (value.text.empty() || value.text == ";")
-                    set.fail(value.line, key + "= has no value");
+                    set.fail(value.line, shown(key) + "= has no value");
                 onSetting(key, value);
                 token = scanner_.token(set);
             } else {
@@ -249,7 +249,7 @@ private:
     char symbol(const DataSetBuilder& set, const std::string& key, const Token& value) const
     {
         if (value.text.size() != 1)
-            set.fail(value.line, key + "=" + shown(value.text) + " is not a single character");
+            set.fail(value.line, shown(key) + "=" + shown(value.text) + " is not a single character");
         return value.text[0];
     }
 
@@ -276,7 +276,7 @@ private:
                     read = true;
                 } else {
                     file_.warnings.push_back(file_.fileName + ": line " + std::to_string(beginLine) + ": the " +
-                                             blockName + " block of DATATYPE=" + type +
+                                             blockName + " block of DATATYPE=" + shown(type) +
                                              " is not DNA and is not read");
                     skipCommand(set);
                 }

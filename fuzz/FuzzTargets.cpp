@@ -2,13 +2,14 @@
 
 #include "common/CommandRunner.h"
 #include "common/PhylipLines.h"
-#include "format/DataFile.h"
+#include "format/Formats.h"
 #include "common/Errors.h"
 #include "tessaly/consensus/Report.h"
 #include "tessaly/phylip/Consense.h"
 #include "tessaly/phylip/Treedist.h"
 #include "common/Text.h"
 
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -33,15 +34,19 @@ void requireClearLine(const std::string& message)
     }
 }
 
-// A file the reader accepts is one the driver can work through: data sets
-// of 4 to MAX_TAXA taxa with distinct names and sequences of one length.
-void dataFileCheck(const std::string& input)
+// A file a reader accepts is one the driver can work through: data sets of
+// 4 to MAX_TAXA taxa with distinct names that a tree can carry, sequences of
+// one length, and under the dna alphabet only A C G T -.
+void readAndCheck(const std::string& input, std::optional<Format> format, Alphabet alphabet)
 {
     const std::string fileName = "data.txt";
     std::istringstream in(input);
+    Reading reading;
+    reading.format = format;
+    reading.alphabet = alphabet;
     DataFile file;
     try {
-        file = readDataFile(in, fileName);
+        file = readData(in, fileName, reading);
     } catch (const DataFileError& error) {
         requireClearLine(error.what());
         require(startsWith(error.what(), fileName + ": data set "), "a refusal that names no data set");
@@ -54,9 +59,42 @@ void dataFileCheck(const std::string& input)
         require(n >= 4 && n <= static_cast<std::size_t>(MAX_TAXA), "an accepted taxon count of " + std::to_string(n));
         require(set.sequences.size() == n, "names and sequences that do not pair up");
         require(std::set<std::string>(set.names.begin(), set.names.end()).size() == n, "accepted duplicate names");
-        for (const std::string& sequence : set.sequences)
-            require(sequence.size() == set.sequences[0].size(), "accepted sequences of different lengths");
+        for (const std::string& name : set.names)
+            require(!name.empty() && name.find_first_of(std::string(NEWICK_BREAKERS) + " \t\r\n") == std::string::npos,
+                    "an accepted name a tree cannot carry: " + name);
+        for (const std::string& sequence : set.sequences) {
+            require(!sequence.empty() && sequence.size() == set.sequences[0].size(),
+                    "accepted sequences of different lengths");
+            if (alphabet == Alphabet::Dna)
+                require(sequence.find_first_not_of("ACGT-") == std::string::npos, "a site that is not A C G T -");
+        }
     }
+}
+
+void dataFileCheck(const std::string& input)
+{
+    readAndCheck(input, std::nullopt, Alphabet::Bytes);
+}
+
+// The readers of other formats, under either alphabet by the input's length.
+Alphabet alphabetOf(const std::string& input)
+{
+    return input.size() % 2 == 1 ? Alphabet::Dna : Alphabet::Bytes;
+}
+
+void phylipFile(const std::string& input)
+{
+    readAndCheck(input, Format::Phylip, alphabetOf(input));
+}
+
+void fastaFile(const std::string& input)
+{
+    readAndCheck(input, Format::Fasta, alphabetOf(input));
+}
+
+void nexusFile(const std::string& input)
+{
+    readAndCheck(input, Format::Nexus, alphabetOf(input));
 }
 
 const std::vector<std::string> NAMES{"Homo", "Pan", "Gorilla", "Pongo", "Hylobates"};
@@ -160,7 +198,8 @@ const std::vector<Target>& targets()
     static const std::vector<Target> all{
         {"data_file_check", dataFileCheck}, {"relabel_tree", relabelTreeText},
         {"treedist_results", treedistResults}, {"program_line", programLine},
-        {"quote_path", quotePath},
+        {"quote_path", quotePath}, {"phylip_file", phylipFile},
+        {"fasta_file", fastaFile}, {"nexus_file", nexusFile},
     };
     return all;
 }

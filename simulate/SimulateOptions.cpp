@@ -123,6 +123,13 @@ const ValueOption VALUE_OPTIONS[] = {
      }},
     {"--gaps",
      [](SimulateOptions& o, const std::string& name, const std::string& v) { o.gapFraction = fractionValue(name, v); }},
+    {"--format",
+     [](SimulateOptions& o, const std::string& name, const std::string& v) {
+         const auto format = formatNamed(v);
+         if (!format || *format == Format::PhylipSequential || *format == Format::PhylipInterleaved)
+             throw UsageError(name + ": '" + v + "' is none of tessaly, phylip, fasta, nexus");
+         o.format = *format;
+     }},
     {"--output",
      [](SimulateOptions& o, const std::string& name, const std::string& v) { o.outputFile = fileValue(name, v); }},
     {"--reference",
@@ -250,6 +257,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         throw UsageError("--taxa needs --random-tree");
     if (line.options.sites == 0)
         throw UsageError("--sites N is required");
+    if (line.options.format == Format::Fasta && line.options.datasets > 1)
+        throw UsageError("--format fasta holds one data set per file; give --datasets 1");
     checkModelOptions(line.options, given);
     return line;
 }
@@ -273,6 +282,8 @@ std::string usageText()
            "  --gaps F          replace each character by '-' with probability F,\n"
            "                    0 <= F < 1 (default 0)\n"
            "  --output FILE     write the data sets to FILE (default: standard output)\n"
+           "  --format F        tessaly (default), phylip, fasta (one data set) or nexus:\n"
+           "                    the same data sets in the form other programs read\n"
            "  --reference FILE  also write the model tree's unrooted topology to FILE,\n"
            "                    the reference tree for tessaly's evaluation\n"
            "  --shuffle         write the taxa of each data set in a random order, drawn\n"

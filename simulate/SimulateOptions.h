@@ -1,6 +1,7 @@
 #pragma once
 
 #include "simulate/RandomTree.h"
+#include "format/Formats.h"
 #include "simulate/SubstitutionModel.h"
 
 #include <cstdint>
@@ -25,6 +26,7 @@ struct SimulateOptions {
                                 // the tree is read.
     std::optional<RandomTreeShape> randomTree = std::nullopt;  // --random-tree, instead of --tree
     int taxa = 0;               // --taxa, with --random-tree
+    Format format = Format::Tessaly;  // --format
 };
 
 struct CommandLine {

@@ -50,17 +50,6 @@ void refuseSharedFiles(const SimulateOptions& options)
     }
 }
 
-// The bytes the data sets take in a data file, as writeDataSet writes them;
-// in a double, since the counts allowed can reach far beyond 64 bits.
-double dataFileBytes(const ModelTree& tree, const SimulateOptions& options)
-{
-    const std::vector<std::string> names = tree.taxonNames();
-    double bytes = static_cast<double>(std::to_string(names.size()).size() + std::to_string(options.sites).size() + 2);
-    for (const std::string& name : names)
-        bytes += static_cast<double>(name.size() + options.sites + 2);
-    return bytes * static_cast<double>(options.datasets);
-}
-
 // Refuses, before the work, a file that would fill its disk; a folder whose
 // free space cannot be told is left to the writes, which are checked too.
 void requireSpace(const std::string& path, double bytes)
@@ -139,11 +128,13 @@ void runSimulation(const SimulateOptions& options, std::ostream& standardOutput,
     }
     std::optional<ReplacingFile> output;
     if (!options.outputFile.empty()) {
-        requireSpace(options.outputFile, dataFileBytes(tree, options));
+        requireSpace(options.outputFile,
+                     DataSetWriter::bytesFor(options.format, tree.taxonNames(), options.sites, options.datasets));
         output.emplace(options.outputFile);
     }
 
     std::ostream& out = output ? output->stream() : standardOutput;
+    DataSetWriter writer(out, options.format);
     PortableRandom random(options.seed);
     PortableRandom order(options.seed ^ SHUFFLE_STREAM);
     for (std::size_t dataset = 1; dataset <= options.datasets; ++dataset) {
@@ -151,7 +142,7 @@ void runSimulation(const SimulateOptions& options, std::ostream& standardOutput,
         addGaps(alignment, options.gapFraction, random);
         if (options.shuffle)
             shuffleTaxa(alignment, order);
-        writeDataSet(out, alignment);
+        writer.write(alignment);
         stopIfInterrupted(("at data set " + std::to_string(dataset)).c_str());
         // A full disk ends the run at once, not after the last data set.
         if (output)

@@ -2,9 +2,12 @@
 // in the fault tests.
 #include "tests/e2e/E2eSupport.h"
 
+#include "format/DataFileWriter.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
 namespace tessaly::test {
 namespace {
@@ -66,6 +69,42 @@ TEST(E2eDataFile, LayoutOfTheFileDoesNotMatter)
     }
     for (std::size_t layout = 1; layout < results.size(); ++layout)
         EXPECT_EQ(results[layout], results[0]) << "layout " << layout;
+}
+
+TEST(E2eDataFile, EveryFormatGivesTheFilesOfTodaysFormat)
+{
+    const auto leaves = taxonNames(6);
+    const std::vector<DataSet> sets = {caterpillarData(leaves, 400, 3), caterpillarData(leaves, 400, 4)};
+    // The files of a run on the data sets written in `format`, read as the
+    // dialogue reads it by TESSALY_FORMAT.
+    auto filesOf = [&leaves](const std::vector<DataSet>& written, Format format, const char* name) {
+        std::ostringstream text;
+        DataSetWriter writer(text, format);
+        for (const DataSet& set : written) {
+            tessaly::DataSet held;
+            held.names = set.names;
+            held.sequences = set.sequences;
+            writer.write(held);
+        }
+        TempFolder work;
+        prepareWorkFolder(work, "xA_1", text.str(), caterpillarTree(leaves));
+        keepConsenseInputs(work);
+        const ProgramResult run = runTessaly(work, "xA_1\nn\n30\n", {{"TESSALY_FORMAT", name}});
+        EXPECT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.err, "") << name;
+        auto files = folderContents(work.path());
+        files.erase("xA_1");
+        files.erase("consenseLocation.txt");  // names the folder
+        files.erase("Summary_xA_1");          // holds the time and the format
+        files.erase("Resume_xA_1");           // holds the data file's size and time
+        return files;
+    };
+    const auto both = filesOf(sets, Format::Tessaly, "tessaly");
+    EXPECT_EQ(filesOf(sets, Format::Phylip, "phylip"), both);
+    EXPECT_EQ(filesOf(sets, Format::Phylip, "phylip-sequential"), both);
+    EXPECT_EQ(filesOf(sets, Format::Nexus, "nexus"), both);
+    // FASTA holds one data set per file.
+    EXPECT_EQ(filesOf({sets[0]}, Format::Fasta, "fasta"), filesOf({sets[0]}, Format::Tessaly, "tessaly"));
 }
 
 } // namespace

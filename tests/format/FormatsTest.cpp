@@ -1,5 +1,7 @@
 #include "format/Formats.h"
 
+#include "format/DataFileWriter.h"
+
 #include "common/Errors.h"
 
 #include <gtest/gtest.h>
@@ -269,6 +271,39 @@ TEST(Formats, TheDnaAlphabetFoldsCaseAndReadsAmbiguityAsMissing)
     EXPECT_EQ(refusal("4 12\nalpha     ACGTA CGTAC\n          GT\nb ACGTACGTACGT\nc ACGTACGTACGT\nd ACGTACGTAC*T\n",
                       Format::Phylip, Alphabet::Dna),
               "data.txt: data set 1, line 6: the character '*' at column 13 is not IUPAC DNA");
+}
+
+TEST(Formats, TheWritersGiveTheDataSetsTheReadersRead)
+{
+    DataSet first;
+    first.names = {"t1", "ten_chars_", "a.b-c*d", "x"};
+    first.sequences = {"ACGT-ACGTA", "ACGTTACG?A", "AAGTTACGTA", "ACNTTACGTC"};
+    DataSet second = first;
+    second.names = {"a_name_longer_than_ten", "b", "c", "d"};
+    for (const Format format : {Format::Tessaly, Format::Phylip, Format::Fasta, Format::Nexus}) {
+        SCOPED_TRACE(formatName(format));
+        const std::vector<DataSet> sets =
+            format == Format::Fasta ? std::vector<DataSet>{first} : std::vector<DataSet>{first, second};
+        std::ostringstream text;
+        DataSetWriter writer(text, format);
+        for (const DataSet& set : sets)
+            writer.write(set);
+        const DataFile file = read(text.str(), format);
+        ASSERT_EQ(file.dataSets.size(), sets.size()) << text.str();
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            EXPECT_EQ(file.dataSets[k].names, sets[k].names);
+            EXPECT_EQ(file.dataSets[k].sequences, sets[k].sequences);
+        }
+        // What the simulator counts on for the disk: exact for today's
+        // format, at most for the others.
+        double bound = 0;
+        for (const DataSet& set : sets)
+            bound += DataSetWriter::bytesFor(format, set.names, 10, 1);
+        if (format == Format::Tessaly) {
+            EXPECT_EQ(static_cast<double>(text.str().size()), bound);
+        }
+        EXPECT_LE(static_cast<double>(text.str().size()), bound);
+    }
 }
 
 TEST(Formats, NamesAreTheFormatsOwn)

@@ -57,6 +57,18 @@ TEST(SimulateOptions, RandomTreeInsteadOfATreeFile)
     EXPECT_FALSE(parseCommandLine({"--tree", "m.nwk", "--sites", "5"}).options.randomTree);
 }
 
+TEST(SimulateOptions, FormatNamesTheWriter)
+{
+    const std::vector<std::string> base = {"--tree", "m.nwk", "--sites", "10"};
+    EXPECT_EQ(parseCommandLine(base).options.format, Format::Tessaly);
+    for (const auto& [name, format] : {std::pair{"phylip", Format::Phylip}, std::pair{"fasta", Format::Fasta},
+                                       std::pair{"nexus", Format::Nexus}, std::pair{"tessaly", Format::Tessaly}}) {
+        std::vector<std::string> arguments = base;
+        arguments.push_back(std::string("--format=") + name);
+        EXPECT_EQ(parseCommandLine(arguments).options.format, format) << name;
+    }
+}
+
 TEST(SimulateOptions, ModelOptionsGiveTheModel)
 {
     const std::vector<std::string> base = {"--tree", "m.nwk", "--sites", "10"};
@@ -155,6 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
     Options, BadCommandLineTest,
     ::testing::Values(
         BadLine{{"--bogus"}, "unknown option '--bogus'"},
+        BadLine{withTree({"--sites", "5", "--format", "phylip-interleaved"}),
+                "--format: 'phylip-interleaved' is none of tessaly, phylip, fasta, nexus"},
+        BadLine{withTree({"--sites", "5", "--format=fasta", "--datasets", "2"}),
+                "--format fasta holds one data set per file; give --datasets 1"},
         BadLine{{"--bogus=1"}, "unknown option '--bogus'"},
         BadLine{{"-s", "5"}, "unknown option '-s'"},
         BadLine{{"data.txt"}, "unexpected argument 'data.txt'"},
