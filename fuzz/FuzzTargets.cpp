@@ -5,10 +5,12 @@
 #include "format/Formats.h"
 #include "common/Errors.h"
 #include "tessaly/consensus/Report.h"
+#include "tessaly/consensus/Support.h"
 #include "tessaly/phylip/Consense.h"
 #include "tessaly/phylip/Treedist.h"
 #include "common/Text.h"
 
+#include <cmath>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -118,6 +120,25 @@ void relabelTreeText(const std::string& input)
         require(depth >= 0, "a parenthesis closed before it opened");
     }
     require(depth == 0, "a parenthesis left open");
+
+    // The clades of the same copy, and the support line made from them:
+    // the same tree with labels after some of its ")".
+    std::ostringstream again;
+    ConsenseTree tree;
+    relabelTree(input, again, NAMES, &tree.clades);
+    require(again.str() == out.str(), "another copy when the clades are asked for");
+    for (const CladeLength& clade : tree.clades) {
+        require(clade.end >= 1 && clade.end <= out.str().size() && out.str()[clade.end - 1] == ')',
+                "a clade that does not end at a \")\" of the copy");
+        require(clade.taxa >= 0 && clade.taxa <= static_cast<int>(labels.size()) && clade.depth >= 0,
+                "a clade of impossible taxa or depth");
+    }
+    tree.line = out.str() + ";\n";
+    const SupportTree support = supportTree(tree, static_cast<int>(NAMES.size()), 100);
+    require(support.splits >= 0 && support.splits <= static_cast<int>(tree.clades.size()), "more splits than clades");
+    require(std::isfinite(support.meanSupport), "a mean support that is no number");
+    require(support.line.size() >= tree.line.size() && support.line.compare(support.line.size() - 2, 2, ";\n") == 0,
+            "a support line shorter than its tree or without its end");
 }
 
 void treedistResults(const std::string& input)
