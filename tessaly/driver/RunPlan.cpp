@@ -174,6 +174,9 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     plan.reading.format = settings.format;
     plan.reading.alphabet = settings.alphabet;
     plan.reading.choose = options.hasData() ? "give --format " : "set TESSALY_FORMAT=";
+    // Stamped before it is read: a file changed meanwhile is not taken for
+    // the one worked on.
+    plan.dataStamp = stampDataFile(plan.files.data);
     plan.dataFile =
         readData(data, plan.files.data, plan.reading, [&budget](const DataSet& set) { budget.admit(set); });
     data.close();

@@ -3,6 +3,7 @@
 #include "format/DataFile.h"
 #include "format/Formats.h"
 #include "tessaly/consensus/ReferenceChoice.h"
+#include "tessaly/driver/Checkpoint.h"
 #include "tessaly/driver/Options.h"
 #include "tessaly/driver/RunSettings.h"
 #include "tessaly/files/RunFiles.h"
@@ -24,6 +25,7 @@ struct RunPlan {
     RunFiles files;
     Reading reading;            // the data file's format and alphabet
     DataFile dataFile;          // read and checked once: what is worked on is what was checked
+    DataFileStamp dataStamp;    // the data file as it was read, for the checkpoint
     ReferenceTree reference;
     PuzzlingSettings puzzling;  // the mode and the orderings
     unsigned seed = 0;

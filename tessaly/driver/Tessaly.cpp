@@ -116,7 +116,7 @@ void noteEarlierTrees(const std::string& consensusFile, std::ostream& err)
 void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& out, std::ostream& err)
 {
     Checkpoint checkpoint;
-    checkpoint.data = stampDataFile(plan.files.data);
+    checkpoint.data = plan.dataStamp;
     checkpoint.settings = {plan.puzzling.exhaustive, plan.puzzling.orderingCount, plan.seed, plan.seedFromClock,
                            plan.reference.file, formatName(plan.reading.format.value_or(Format::Tessaly)),
                            alphabetName(plan.reading.alphabet)};
