@@ -4,6 +4,7 @@
 #include "common/PhylipLines.h"
 #include "format/Formats.h"
 #include "common/Errors.h"
+#include "common/NewickTree.h"
 #include "tessaly/consensus/Report.h"
 #include "tessaly/consensus/Support.h"
 #include "tessaly/phylip/Consense.h"
@@ -141,6 +142,40 @@ void relabelTreeText(const std::string& input)
             "a support line shorter than its tree or without its end");
 }
 
+// A tree the reader accepts is one treedist can read: every inner node has
+// two children or more, every leaf a name that Newick and the data file
+// carry unchanged, and the nodes stand in pre-order.
+void newickTree(const std::string& input)
+{
+    NewickTree tree;
+    try {
+        tree = parseNewickTree(input, false);
+    } catch (const NewickError& error) {
+        requireClearLine(error.what());
+        return;
+    }
+    require(!tree.nodes.empty() && tree.nodes[0].parent == -1, "a tree without its root");
+    std::size_t leaves = 0;
+    for (std::size_t node = 0; node < tree.nodes.size(); ++node) {
+        const NewickNode& at = tree.nodes[node];
+        require(node == 0 || (at.parent >= 0 && static_cast<std::size_t>(at.parent) < node), "a parent after its child");
+        for (int child : at.children)
+            require(tree.nodes[static_cast<std::size_t>(child)].parent == static_cast<int>(node), "a child of another");
+        if (at.children.empty()) {
+            ++leaves;
+            require(!at.name.empty(), "a leaf without a name");
+            for (char c : at.name) {
+                const auto byte = static_cast<unsigned char>(c);
+                require(byte > 0x20 && byte != 0x7f && std::string("(),:;[]'\"").find(c) == std::string::npos,
+                        "a name a tree cannot carry: " + at.name);
+            }
+        } else {
+            require(at.children.size() >= 2, "a clade of one member");
+        }
+    }
+    require(leaves == tree.leaves.size(), "leaves not listed");
+}
+
 void treedistResults(const std::string& input)
 {
     std::istringstream in(input);
@@ -218,7 +253,8 @@ const std::vector<Target>& targets()
 {
     static const std::vector<Target> all{
         {"data_file_check", dataFileCheck}, {"relabel_tree", relabelTreeText},
-        {"treedist_results", treedistResults}, {"program_line", programLine},
+        {"treedist_results", treedistResults}, {"newick_tree", newickTree},
+        {"program_line", programLine},
         {"quote_path", quotePath}, {"phylip_file", phylipFile},
         {"fasta_file", fastaFile}, {"nexus_file", nexusFile},
     };
