@@ -132,6 +132,39 @@ TEST(BadDataFiles, AreRefusedBeforeAnythingIsAskedOrWritten)
     }
 }
 
+TEST(BadDataFiles, OfOtherFormatsAreRefusedWithTheirLineAndATodaysFileSaysWhatItLooksLike)
+{
+    struct Case {
+        std::string format;  // TESSALY_FORMAT; empty: not set
+        std::string text;
+        std::string message;  // after "tessaly: xA_1: "
+    };
+    const Case cases[] = {
+        {"", "4 4\nalpha AC\nbeta  AC\ngamma AC\ndelta AC\n      GT\n      GT\n      GT\n      GT\n",
+         "data set 2, line 6: the taxon count 'GT' is not a whole number; this looks like interleaved PHYLIP; set "
+         "TESSALY_FORMAT=phylip"},
+        {"phylip", "4 4\nalpha AC\nbeta  AC\ngamma AC\ndelta AC\n      GT\n      GT\n      GT\n",
+         "data set 1, line 8: the file ends within the sequences, after 2 of 4 sites of 'delta'"},
+        {"fasta", ">a\nACGT\n>b\nACGT\n>c\nACG\n>d\nACGT\n", "data set 1, line 5: the sequence of 'c' has 3 sites instead of 4"},
+        {"nexus", "#NEXUS\nbegin data; dimensions ntax=4 nchar=4; format datatype=dna; matrix\n"
+                  "a ACGT\nb ACGT\nc ACGT\n;\nend;\n",
+         "data set 1, line 2: the MATRIX holds 3 taxa, not the 4 of NTAX"},
+        {"nexus", "#NEXUS\nbegin data; dimensions ntax=4 nchar=4; format datatype=dna; matrix\n"
+                  "a ACGT\nb ACGT\nc ACGT\nc ACGT\n;\nend;\n",
+         "data set 1, line 6: the taxon name 'c' appears twice (lines 5 and 6)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format + ": " + c.text);
+        FaultFolder folder;
+        writeFile(folder / DATA_FILE, c.text);
+        Environment environment;
+        if (!c.format.empty())
+            environment.emplace_back("TESSALY_FORMAT", c.format);
+        expectRefusedAndFolderKept(folder, ANSWERS, environment, "tessaly: " + DATA_FILE + ": " + c.message,
+                                   FILE_PROMPT);
+    }
+}
+
 struct EndOfInput {
     std::string what;
     std::string answers;
