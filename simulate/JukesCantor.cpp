@@ -1,6 +1,7 @@
 #include "simulate/JukesCantor.h"
 
 #include "simulate/PortableMath.h"
+#include "simulate/SiteLoop.h"
 
 namespace tessaly::simulate {
 
@@ -41,6 +42,7 @@ DataSet simulateJukesCantor(const ModelTree& tree, std::size_t sites, PortableRa
         std::string& to = states[node];
         to.resize(sites);
         for (std::size_t site = 0; site < sites; ++site) {
+            stopIfInterruptedAtSite(site);
             char base = from[site];
             if (!(random.uniform() < stay)) {
                 const auto other = static_cast<char>(random.below(3));
@@ -61,9 +63,10 @@ void addGaps(DataSet& alignment, double fraction, PortableRandom& random)
     if (fraction <= 0)
         return;
     for (std::string& sequence : alignment.sequences) {
-        for (char& character : sequence) {
+        for (std::size_t site = 0; site < sequence.size(); ++site) {
+            stopIfInterruptedAtSite(site);
             if (random.uniform() < fraction)
-                character = '-';
+                sequence[site] = '-';
         }
     }
 }

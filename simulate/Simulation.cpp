@@ -138,8 +138,15 @@ void runSimulation(const SimulateOptions& options, std::ostream& standardOutput,
     PortableRandom random(options.seed);
     PortableRandom order(options.seed ^ SHUFFLE_STREAM);
     for (std::size_t dataset = 1; dataset <= options.datasets; ++dataset) {
-        DataSet alignment = simulateModel(model, tree, options.sites, random);
-        addGaps(alignment, options.gapFraction, random);
+        DataSet alignment;
+        try {
+            alignment = simulateModel(model, tree, options.sites, random);
+            addGaps(alignment, options.gapFraction, random);
+        } catch (const Interrupted&) {
+            // Its loops stop at a signal without knowing the data set.
+            stopIfInterrupted(("during data set " + std::to_string(dataset)).c_str());
+            throw;
+        }
         if (options.shuffle)
             shuffleTaxa(alignment, order);
         writer.write(alignment);

@@ -2,6 +2,7 @@
 
 #include "simulate/JukesCantor.h"
 #include "simulate/PortableMath.h"
+#include "simulate/SiteLoop.h"
 
 #include <Eigen/Eigenvalues>
 
@@ -256,7 +257,9 @@ std::vector<double> drawSiteRates(const SubstitutionModel& model, std::size_t si
     if (model.gammaAlpha > 0 && model.gammaCategories > 0)
         categories = discreteGammaRates(model.gammaAlpha, model.gammaCategories);
     std::vector<double> rates(sites, variable);
-    for (double& rate : rates) {
+    for (std::size_t site = 0; site < sites; ++site) {
+        stopIfInterruptedAtSite(site);
+        double& rate = rates[site];
         if (model.invariant > 0 && random.uniform() < model.invariant) {
             rate = 0;
             continue;
@@ -323,6 +326,7 @@ DataSet simulateModel(const SubstitutionModel& model, const ModelTree& tree, std
         std::string& to = states[node];
         to.resize(sites);
         for (std::size_t site = 0; site < sites; ++site) {
+            stopIfInterruptedAtSite(site);
             const int base = from[site];
             if (rates[site] == 0) {
                 to[site] = static_cast<char>(base);

@@ -14,8 +14,8 @@ int main(int argc, char** argv)
 {
     using namespace tessaly;
     try {
-        // Ctrl-C ends the run between two data sets, and no part-written
-        // file stays behind.
+        // Ctrl-C ends the run within the data set it works on, and no
+        // part-written file stays behind.
         installInterruptHandlers();
         const simulate::CommandLine line = simulate::parseCommandLine({argv + 1, argv + argc});
         if (line.help) {

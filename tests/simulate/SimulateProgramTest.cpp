@@ -223,6 +223,27 @@ TEST(SimulateProgram, FullStandardOutputIsNoticedAtOnce)
     EXPECT_EQ(result.err, "tessaly-simulate: cannot write to standard output\n");
 }
 
+TEST(SimulateProgram, InterruptEndsALongDataSetWhereItIs)
+{
+    for (const auto& [signal, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGTERM, "SIGTERM"}}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        writeFile(folder / "data.txt", "earlier data\n");
+        // One data set whose simulation takes about a minute: a gamma
+        // rate per site gives every site its own transition matrix.
+        StartedProgram run(PROGRAM,
+                           {"--tree", MODELS + "AA.nwk", "--sites", "10000000", "--model", "GTR", "--gamma", "0.5",
+                            "--gamma-categories", "0", "--output", "data.txt"},
+                           "", folder.path());
+        ASSERT_TRUE(waitUntil([&] { return folderContents(folder.path()).size() == 2; }, std::chrono::seconds(30)));
+        const ProgramResult result = run.stop(signal, std::chrono::seconds(5));
+        EXPECT_FALSE(result.timedOut) << "the data set was simulated to its end";
+        EXPECT_EQ(result.status, 128 + signal);
+        EXPECT_EQ(result.err, std::string("tessaly-simulate: interrupted by ") + name + " during data set 1\n");
+        EXPECT_EQ(folderContents(folder.path()), (std::map<std::string, std::string>{{"data.txt", "earlier data\n"}}));
+    }
+}
+
 TEST(SimulateProgram, InterruptLeavesTheEarlierFileWhole)
 {
     TempFolder folder;
@@ -234,7 +255,10 @@ TEST(SimulateProgram, InterruptLeavesTheEarlierFileWhole)
     ASSERT_TRUE(waitUntil([&] { return folderContents(folder.path()).size() == 2; }, std::chrono::seconds(30)));
     const ProgramResult result = run.stop(SIGINT);
     EXPECT_EQ(result.status, 130);
-    EXPECT_EQ(result.err.rfind("tessaly-simulate: interrupted by SIGINT at data set ", 0), 0u) << result.err;
+    // After a data set, or during one.
+    const bool after = result.err.rfind("tessaly-simulate: interrupted by SIGINT at data set ", 0) == 0;
+    const bool during = result.err.rfind("tessaly-simulate: interrupted by SIGINT during data set ", 0) == 0;
+    EXPECT_TRUE(after || during) << result.err;
     EXPECT_EQ(folderContents(folder.path()), (std::map<std::string, std::string>{{"data.txt", "earlier data\n"}}));
 }
 
