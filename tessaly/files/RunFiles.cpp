@@ -51,7 +51,7 @@ std::vector<std::string> RunFiles::ownFiles() const
 
 std::vector<std::string> RunFiles::earlierResults() const
 {
-    return {consensus, support, report, summary, checkpoint};
+    return {consensus, support, results, report, summary, checkpoint};
 }
 
 void refuseTooLongNames(const RunFiles& files)

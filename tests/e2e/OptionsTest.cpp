@@ -384,9 +384,12 @@ TEST(Options, EarlierResultsAreRefusedCountedWithAppendOrMovedAsideWithFresh)
     for (const std::string suffix : {".1", ".2"}) {
         SCOPED_TRACE(suffix);
         const std::string before = readFile(work / "outtree_xA_1");
+        const std::string results = readFile(work / "RESULTS_xA_1");
         const ProgramResult moved = runWith(work, fresh);
         ASSERT_EQ(moved.status, 0) << moved.err;
         EXPECT_EQ(readFile(work / ("outtree_xA_1" + suffix)), before);
+        // The earlier distances are moved aside too, not deleted.
+        EXPECT_EQ(readFile(work / ("RESULTS_xA_1" + suffix)), results);
         EXPECT_TRUE(fs::exists(work / ("Average_xA_1" + suffix)));
         EXPECT_TRUE(fs::exists(work / ("Summary_xA_1" + suffix)));
         EXPECT_TRUE(fs::exists(work / ("Support_xA_1" + suffix)));
