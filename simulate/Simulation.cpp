@@ -83,15 +83,19 @@ SubstitutionModel scaledModel(const SimulateOptions& options, const ModelTree& t
         return model;
     const double longest = longestLeafPath(tree);
     model.scale = options.diameter / longest;
-    // A path of 0, or one so short that the factor overflows, leaves no
-    // finite factor to reach the diameter with.
-    if (!std::isfinite(model.scale)) {
-        std::ostringstream text;
-        text << source << ": the longest path between two taxa has length " << longest
-             << "; --diameter cannot scale it";
+    if (std::isfinite(model.scale))
+        return model;
+    // A tree without length leaves no factor to reach the diameter with;
+    // otherwise the diameter is too large for the numbers.
+    std::ostringstream text;
+    if (longest == 0) {
+        text << source << ": the longest path between two taxa has length 0; --diameter cannot scale it";
         throw ModelTreeError(text.str());
     }
-    return model;
+    text << "--diameter: " << options.diameter << " is too large for " << source
+         << ": the factor that takes its longest path between two taxa (" << longest
+         << ") there is beyond the largest number";
+    throw UsageError(text.str());
 }
 
 // Draws the random tree from a stream of its own, so that the sequences

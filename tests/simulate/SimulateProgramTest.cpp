@@ -404,6 +404,16 @@ TEST(SimulateProgram, DiameterScalesAsScaleByDiameterOverLongestPath)
     EXPECT_EQ(zero.err, "tessaly-simulate: zero.nwk: the longest path between two taxa has length 0; --diameter "
                         "cannot scale it\n");
     EXPECT_FALSE(fs::exists(folder / "data.txt"));
+
+    // A diameter whose factor passes the largest number is the diameter's fault.
+    writeFile(folder / "short.nwk", "((a:0.1,b:0.1):0.1,(c:0.1,d:0.1):0.1);");
+    const ProgramResult huge =
+        simulate(folder, {"--tree", "short.nwk", "--sites", "5", "--diameter", "1e308", "--output", "data.txt"});
+    EXPECT_EQ(huge.status, 2);
+    EXPECT_EQ(messageLines(huge.err).front(),
+              "tessaly-simulate: --diameter: 1e+308 is too large for short.nwk: the factor that takes its longest "
+              "path between two taxa (0.4) there is beyond the largest number");
+    EXPECT_FALSE(fs::exists(folder / "data.txt"));
 }
 
 TEST(SimulateProgram, ClosedFormModelsGiveTheseFilesOnEveryMachine)
