@@ -31,7 +31,12 @@ TreeCount countTrees(const std::string& text)
 std::vector<std::string> requireOneReferenceTree(const ReferenceTree& reference)
 {
     const std::string file = "the reference tree file " + reference.file;
-    if (!fs::exists(reference.file))
+    // A link loop or a folder that may not be searched is no missing file.
+    std::error_code error;
+    const bool exists = fs::exists(reference.file, error);
+    if (error)
+        throw WorkingFolderError(file + " cannot be read: " + error.message());
+    if (!exists)
         throw WorkingFolderError(file + (reference.selectedBy.empty()
                                              ? " is missing"
                                              : " that " + reference.selectedBy + " selects is missing in the working folder"));

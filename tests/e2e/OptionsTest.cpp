@@ -265,6 +265,8 @@ TEST(Options, WhatWouldFailLaterIsRefusedBeforeTheFirstDataSet)
          "tessaly: data set 1 of xA_12: exhaustive mode would write 19958400 trees (1.82 GB of intree), more than "
          "10^7; give --force to run it all the same"},
         {{"--data", "missing", "--orderings", "5"}, "tessaly: the data file missing cannot be opened"},
+        {{"--data", "xA_1", "--orderings", "5", "--reference", "loop.tree"},
+         "tessaly: the reference tree file loop.tree cannot be read: Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -273,6 +275,8 @@ TEST(Options, WhatWouldFailLaterIsRefusedBeforeTheFirstDataSet)
         writeFile(work / "other.tree", "((t0,t1),(t2,t3),(t4,u5));\n");
         writeFile(work / "xA_12", dataFileText({caterpillarData(taxonNames(12), 20, 1)}));
         writeFile(work / "AA.tree", caterpillarTree(taxonNames(6)));
+        fs::create_symlink("loop2.tree", work / "loop.tree");
+        fs::create_symlink("loop.tree", work / "loop2.tree");
         const auto before = folderContents(work.path());
         const ProgramResult run = runWith(work, c.options);
         EXPECT_EQ(run.status, 1);
