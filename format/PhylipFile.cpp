@@ -126,13 +126,11 @@ private:
             set.fail(headerLine, "the file ends after the header, before the first taxon");
         const int firstLine = lines_.number();
         const NameForms forms(line);
-        std::optional<bool> strict;  // the names' form, once a line tells
+        // The names' form, once a line tells.
+        std::optional<bool> strict = forms.same ? std::nullopt : forms.fitting(m);
         bool interleaved = layout_ == PhylipLayout::Interleaved;
-        const bool strictOnOneLine = forms.strictSites == m;
-        const bool relaxedOnOneLine = forms.relaxedSites == m;
-        if (!forms.same && (strictOnOneLine || relaxedOnOneLine))
-            strict = forms.chooseStrict(strictOnOneLine, relaxedOnOneLine);
-        if (layout_ != PhylipLayout::Sequential && !strictOnOneLine && !relaxedOnOneLine) {
+        const bool oneLine = forms.strictSites == m || forms.relaxedSites == m;
+        if (layout_ != PhylipLayout::Sequential && !oneLine) {
             // Interleaved when the next line, read as the second taxon's
             // name line, holds as many sites as the first.
             std::string second;
