@@ -5,6 +5,8 @@
 // they finish in reasonable time.
 #include "tests/reference/ReferencePuzzling.h"
 #include "tests/reference/SearchedTable.h"
+#include "format/DataFileWriter.h"
+#include "format/Formats.h"
 #include "tessaly/driver/Checkpoint.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
@@ -186,5 +188,35 @@ void BM_WriteCheckpoint(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_WriteCheckpoint)->Arg(99)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Reading a data file of 100 taxa of 20,000 sites written by the
+// simulator's writer in each format; today's format (argument 0) is the
+// measure of the others. Arguments: the format, the alphabet (0 bytes,
+// 1 dna).
+void BM_ReadData(benchmark::State& state)
+{
+    const auto format = static_cast<tessaly::Format>(state.range(0));
+    tessaly::DataSet set;
+    set.sequences = alignment(100, 20000);
+    for (int k = 0; k < 100; ++k)
+        set.names.push_back("t" + std::to_string(k));
+    std::ostringstream written;
+    tessaly::DataSetWriter(written, format).write(set);
+    const std::string text = written.str();
+    tessaly::Reading reading;
+    reading.format = format;
+    reading.alphabet = state.range(1) == 0 ? tessaly::Alphabet::Bytes : tessaly::Alphabet::Dna;
+    for (auto _ : state) {
+        std::istringstream in(text);
+        benchmark::DoNotOptimize(tessaly::readData(in, "bench", reading).dataSets.size());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    state.SetLabel(tessaly::formatName(format) + (state.range(1) == 0 ? "" : ", dna"));
+}
+BENCHMARK(BM_ReadData)
+    ->ArgsProduct({{static_cast<int>(tessaly::Format::Tessaly), static_cast<int>(tessaly::Format::Phylip),
+                    static_cast<int>(tessaly::Format::Fasta), static_cast<int>(tessaly::Format::Nexus)},
+                   {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

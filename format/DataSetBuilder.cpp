@@ -126,26 +126,30 @@ void DataSetBuilder::addSites(std::size_t taxon, std::string_view text, int line
         return !isBlank(c) && !(syntax.skipDigits && c >= '0' && c <= '9') && !(c == syntax.match && c != 0) &&
                !(c == syntax.gap && c != '-') && !(c == syntax.missing && c != '?');
     };
-    auto take = [&](char c, std::size_t k) {
-        const char site = file_.alphabet == Alphabet::Dna ? dnaSite(c) : c;
+    const bool dna = file_.alphabet == Alphabet::Dna;
+    // The site of the character at text[k].
+    auto siteOf = [&](char c, std::size_t k) {
+        const char site = dna ? dnaSite(c) : c;
         if (site == 0)
             fail(line, "the character " + quoted(std::string(1, c)) + " at column " +
                            std::to_string(column + static_cast<int>(k)) + " is not IUPAC DNA");
-        ++tally_[static_cast<unsigned char>(site)];
-        sequence += site;
+        if (!dna)
+            ++tally_[static_cast<unsigned char>(site)];
+        return site;
     };
     std::size_t k = 0;
     while (k < text.size()) {
         std::size_t end = k;
         while (end < text.size() && plain(text[end]))
             ++end;
-        if (file_.alphabet == Alphabet::Bytes) {
-            for (std::size_t at = k; at < end; ++at)
-                ++tally_[static_cast<unsigned char>(text[at])];
-            sequence.append(text.data() + k, end - k);
+        const std::size_t start = sequence.size();
+        sequence.append(text.data() + k, end - k);
+        if (dna) {
+            for (std::size_t at = start; at < sequence.size(); ++at)
+                sequence[at] = siteOf(sequence[at], k + at - start);
         } else {
             for (std::size_t at = k; at < end; ++at)
-                take(text[at], at);
+                ++tally_[static_cast<unsigned char>(text[at])];
         }
         if (end == text.size())
             return;
@@ -157,9 +161,9 @@ void DataSetBuilder::addSites(std::size_t taxon, std::string_view text, int line
                                " stands for the first taxon's site, which it does not have");
             sequence += set_.sequences[0][sequence.size()];
         } else if (c == syntax.gap) {
-            take('-', end);
+            sequence += siteOf('-', end);
         } else if (c == syntax.missing) {
-            take('?', end);
+            sequence += siteOf('?', end);
         }
         k = end + 1;
     }
