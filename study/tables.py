@@ -25,6 +25,7 @@ class Study:
     datasets: int
     seed: int
     overrides: dict
+    imported: dict  # tree -> its data file made elsewhere (file, tree, format)
 
 
 def mean_error(values):
@@ -181,7 +182,7 @@ def write_table(file, study, rows, title, entry, note="", only=None):
     for at in range(0, len(rows), per_cell):
         tree, length, diameter = rows[at]["cell"]
         entries = [entry(row) for row in rows[at : at + per_cell] if row["method"] in methods]
-        file.write("| " + " | ".join([tree, *([diameter] if study.depths else []), str(length), *entries]) + " |\n")
+        file.write("| " + " | ".join([tree, *([diameter or ""] if study.depths else []), str(length), *entries]) + " |\n")
     file.write("\n")
 
 
@@ -200,6 +201,8 @@ def write_markdown(study, rows, path):
             f"{study.datasets} data sets per cell, simulated with `{study.simulation}`"
             + (f", the largest distance between two taxa scaled to {', '.join(depths)}" if depths else "")
             + f"; base seed {study.seed}."
+            + "".join(f" `{tree}`: data made elsewhere, `{given['file']}` ({given['format']} format) on the model "
+                      f"tree `{given['tree']}`." for tree, given in study.imported.items())
             + ("" if not study.overrides else " Values given on the command line: "
                + ", ".join(f"`{key}={json.dumps(value)}`" for key, value in sorted(study.overrides.items())) + ".")
             + "\n\n## Methods\n\n| method | model | settings |\n|---|---|---|\n"
@@ -239,7 +242,8 @@ def write_plot_data(study, rows, data, panels, series):
     depths, a panel per model tree with the depth on the x axis and a series
     per method and length; otherwise a panel per tree (and depth) against
     the sites, a series per method."""
-    by_depth = len({diameter for _, _, diameter in study.cells}) > 1
+    depths = {diameter for _, _, diameter in study.cells}
+    by_depth = len(depths) > 1 and None not in depths
     lengths = sorted({length for _, length, _ in study.cells})
     titles = {}
     names = {}

@@ -141,7 +141,7 @@ def check_markdown(rows, markdown, methods):
         check(len(lines) - 1 == len(cells), f"results.md: {title} has {len(lines) - 1} rows for {len(cells)} cells")
         for line, cell in zip(lines[1:], cells):
             words = line.strip("| ").split(" | ")
-            check(words[: header.index("length") + 1] == [cell[0], *([cell[1]] if cell[1] else []), cell[2]],
+            check(words[: header.index("length") + 1] == [cell[0], *([cell[1]] if "diameter" in header else []), cell[2]],
                   f"results.md: {title}: row {line}")
             for method, entry in zip(shown, words[header.index("length") + 1 :]):
                 figures, mark = expected_entries(by_cell[cell][method])[kind]

@@ -139,6 +139,24 @@ for said in "--model K2P --kappa 4" "scaled to 0.2, 0.6" "| nj-k2p | K2P | PHYLI
 done
 echo "all ${#many[@]} trees at two depths reported: ${many[*]}"
 
+# Data made elsewhere (here a PHYLIP file of the simulator's), read with
+# tessaly --format, beside a simulated tree.
+"$simulate" --tree "$source_dir/examples/models/AA.nwk" --sites 150 --datasets 2 --shuffle --seed 4 \
+  --output "$work/made-elsewhere.phy"
+sed -e "s|^design: .*|design: outside|" -e "s|^trees: \[\]|trees: [elsewhere, balanced]|" \
+  -e "s|^diameters: .*|diameters: [0.3]|" "$work/many.yaml" >"$work/outside.yaml"
+cat >>"$work/outside.yaml" <<EOF
+data_files:
+  elsewhere: {file: $work/made-elsewhere.phy, tree: $source_dir/examples/models/AA.nwk, sites: 150, format: phylip-sequential}
+EOF
+study_yaml=$work/outside.yaml
+mkdir "$work/outside"
+run_study "$work/outside" --cores 4 || { cat "$work/outside.log"; fail "the run on data made elsewhere failed"; }
+check_results "$work/outside/results/outside" 2 "tessaly nj-k2p" "elsewhere_150 balanced_d0.3_60" "elsewhere|balanced"
+grep -qF '"format": "phylip-sequential"' "$work/outside/results/outside/work/elsewhere_150/Summary_elsewhere_150" \
+  || fail "tessaly did not read the data made elsewhere with its format"
+study_yaml=$work/many.yaml
+
 # A listed tree without its model file is refused before any job.
 mkdir "$work/missing"
 if run_study "$work/missing" --dryrun --config 'trees=[balanced,absent]'; then
