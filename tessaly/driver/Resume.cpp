@@ -64,7 +64,10 @@ std::optional<Checkpoint> findResumePoint(const RunFiles& files, const DataFileS
                                                  std::to_string(checkpoint->done.size()) + " of " +
                                                  std::to_string(checkpoint->dataSets)
                                            : "";
-    if (checkpoint && !checkpoint->finished) {
+    const bool treesLeft = consensusTreeCount(files.consensus) > 0;
+    // A stopped run whose consensus trees are gone (removed by hand, or by
+    // a workflow that removes a failed job's files) starts over.
+    if (checkpoint && !checkpoint->finished && treesLeft) {
         CheckpointSettings now = settings;
         if (now.seedFromClock) {
             now.seed = checkpoint->settings.seed;
@@ -90,7 +93,7 @@ std::optional<Checkpoint> findResumePoint(const RunFiles& files, const DataFileS
             return checkpoint;
         }
     }
-    if (earlier.optionsMode && !earlier.append && consensusTreeCount(files.consensus) > 0)
+    if (earlier.optionsMode && !earlier.append && treesLeft)
         throw WorkingFolderError(files.consensus + " holds the consensus trees of a finished run: give --fresh to "
                                  "move its files aside, or --append to count its trees with this run's");
     return std::nullopt;

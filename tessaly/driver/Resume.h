@@ -23,7 +23,8 @@ struct EarlierRuns {
 //    refused with one line naming --fresh (and --append);
 //  - otherwise nothing: the run starts at the first data set and appends
 //    to the earlier trees, with a note (and, in the dialogue, a note on how
-//    a stopped run could be resumed instead).
+//    a stopped run could be resumed instead); so does a stopped run whose
+//    consensus file holds no trees any more.
 // Reads nothing but the two files and writes nothing.
 std::optional<Checkpoint> findResumePoint(const RunFiles& files, const DataFileStamp& stamp,
                                           CheckpointSettings& settings, const EarlierRuns& earlier,

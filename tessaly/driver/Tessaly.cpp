@@ -152,6 +152,10 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             << resumed->done.size() << " of " << resumed->dataSets << " (" << plan.files.checkpoint << ")\n";
     } else if (plan.fresh) {
         moveAside(plan.files.earlierResults(), err);
+    } else if (consensusTreeCount(plan.files.consensus) == 0) {
+        // Support trees and a checkpoint without the consensus trees they
+        // go with are an earlier run's: they would not match this run's.
+        moveAside({plan.files.support, plan.files.checkpoint}, err);
     } else {
         noteEarlierTrees(plan.files.consensus, err);
     }

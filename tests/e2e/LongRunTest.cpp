@@ -173,6 +173,30 @@ TEST(Resume, AStoppedRunGoesOnToTheFilesOfAnUnbrokenRun)
     }
 }
 
+TEST(Resume, AStoppedRunWhoseConsensusTreesAreGoneStartsOver)
+{
+    TempFolder unbroken;
+    prepareStoppingRun(unbroken, 0, "INT");
+    ASSERT_EQ(runWith(unbroken, RUN).status, 0);
+
+    // As a workflow removes the files it expects of a job that failed.
+    TempFolder work;
+    prepareStoppingRun(work, 3, "KILL");
+    ASSERT_NE(runWith(work, RUN).status, 0);
+    fs::remove(work / "outtree_xA_R");
+    const ProgramResult again = runWith(work, RUN);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.err.find("tessaly: note: Support_xA_R of an earlier run moved to Support_xA_R.1"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(linesOf(readFile(work / "Support_xA_R.1")).size(), 2u);  // the stopped run's
+    EXPECT_TRUE(fs::exists(work / "Resume_xA_R.1"));
+    auto files = comparedFiles(work);
+    files.erase("Support_xA_R.1");
+    files.erase("Resume_xA_R.1");
+    EXPECT_EQ(files, comparedFiles(unbroken));
+}
+
 TEST(Resume, AChangedDataFileOrOtherSettingsAreRefusedAndTouchNothing)
 {
     TempFolder work;
