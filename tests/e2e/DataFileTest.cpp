@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <sstream>
 
@@ -105,6 +106,56 @@ TEST(E2eDataFile, EveryFormatGivesTheFilesOfTodaysFormat)
     EXPECT_EQ(filesOf(sets, Format::Nexus, "nexus"), both);
     // FASTA holds one data set per file.
     EXPECT_EQ(filesOf({sets[0]}, Format::Fasta, "fasta"), filesOf({sets[0]}, Format::Tessaly, "tessaly"));
+}
+
+TEST(E2eDataFile, TheDnaAlphabetReadsAmbiguityAsGapsAndCaseAsNone)
+{
+    const auto leaves = taxonNames(6);
+    const DataSet plain = caterpillarData(leaves, 400, 5);
+    // The same data sets with every seventh site of three taxa missing, as
+    // '-' and as N ? . and ambiguity codes, and the second copy in lower case.
+    DataSet gaps = plain;
+    DataSet coded = plain;
+    const std::string codes = "N?.RYSWKMBDHVn";
+    for (std::size_t taxon = 0; taxon < 3; ++taxon) {
+        for (std::size_t site = taxon; site < 400; site += 7) {
+            gaps.sequences[taxon][site] = '-';
+            coded.sequences[taxon][site] = codes[site % codes.size()];
+        }
+    }
+    DataSet lower = coded;
+    for (std::string& sequence : lower.sequences) {
+        for (char& c : sequence)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto run = [&leaves](const DataSet& set, const char* alphabet, std::string& err) {
+        TempFolder work;
+        prepareWorkFolder(work, "xA_1", dataFileText({set, set}), caterpillarTree(leaves));
+        const ProgramResult result = runTessaly(work, "xA_1\nn\n30\n", {{"TESSALY_ALPHABET", alphabet}});
+        EXPECT_EQ(result.status, 0) << result.err;
+        err = result.err;
+        auto files = folderContents(work.path());
+        files.erase("xA_1");
+        files.erase("consenseLocation.txt");
+        files.erase("Summary_xA_1");
+        files.erase("Resume_xA_1");
+        return files;
+    };
+    std::string err;
+    const auto withGaps = run(gaps, "bytes", err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run(coded, "dna", err), withGaps);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run(lower, "dna", err), withGaps);
+    // Under the bytes alphabet the codes are states of their own, and said
+    // so once per data set.
+    EXPECT_NE(run(coded, "bytes", err), withGaps);
+    const auto lines = messageLines(err);
+    ASSERT_EQ(lines.size(), 2u) << err;
+    EXPECT_EQ(lines[0].rfind("tessaly: warning: xA_1: data set 1, line 1: besides A C G T -, the sequences hold ", 0),
+              0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("tessaly: warning: xA_1: data set 2, line 8: ", 0), 0u) << lines[1];
 }
 
 } // namespace
