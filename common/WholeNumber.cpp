@@ -27,4 +27,13 @@ std::optional<unsigned long long> parseWholeNumber(std::string_view text, unsign
     return value;
 }
 
+std::string wholeNumberRangeProblem(std::string_view text, unsigned long long low, unsigned long long high)
+{
+    const auto value = parseWholeNumber(text, high);
+    if (value && *value >= low)
+        return "";
+    return "'" + std::string(text) + "' is not a whole number from " + std::to_string(low) + " to " +
+           std::to_string(high);
+}
+
 } // namespace tessaly

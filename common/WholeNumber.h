@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessaly {
@@ -13,5 +14,9 @@ bool isWholeNumber(std::string_view text);
 // zeros change nothing ("010" is ten, as people read it). Nothing when the
 // text is anything else or larger. Every number a user gives is read here.
 std::optional<unsigned long long> parseWholeNumber(std::string_view text, unsigned long long largest);
+
+// Why a number option's value is no whole number from `low` to `high`
+// ("'0x10' is not a whole number from 0 to 4294967295"); empty when it is.
+std::string wholeNumberRangeProblem(std::string_view text, unsigned long long low, unsigned long long high);
 
 } // namespace tessaly

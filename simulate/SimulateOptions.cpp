@@ -22,11 +22,10 @@ constexpr std::uint64_t COUNT_LIMIT = INT_MAX;
 std::uint64_t unsignedValue(const std::string& option, const std::string& value, std::uint64_t low,
                             std::uint64_t high)
 {
-    const auto number = parseWholeNumber(value, high);
-    if (!number || *number < low)
-        throw UsageError(option + ": '" + value + "' is not a whole number from " + std::to_string(low)
-                         + " to " + std::to_string(high));
-    return *number;
+    const std::string problem = wholeNumberRangeProblem(value, low, high);
+    if (!problem.empty())
+        throw UsageError(option + ": " + problem);
+    return *parseWholeNumber(value, high);
 }
 
 double fractionValue(const std::string& option, const std::string& value)

@@ -22,13 +22,7 @@ struct WholeNumberRange {
     unsigned long long low;
     unsigned long long high;
 
-    std::string operator()(const std::string& text) const
-    {
-        const auto value = parseWholeNumber(text.c_str(), high);
-        if (value && *value >= low)
-            return "";
-        return "'" + text + "' is not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
-    }
+    std::string operator()(const std::string& text) const { return wholeNumberRangeProblem(text, low, high); }
 };
 
 constexpr WholeNumberRange ORDERINGS{1, INT_MAX};
