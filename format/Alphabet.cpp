@@ -45,10 +45,10 @@ std::optional<Alphabet> alphabetNamed(const std::string& name)
     return std::nullopt;
 }
 
-char dnaSite(char c)
+const std::array<char, 256>& dnaSites()
 {
     static const std::array<char, 256> table = dnaTable();
-    return table[static_cast<unsigned char>(c)];
+    return table;
 }
 
 CharacterCounts countCharacters(const ByteTally& tally)

@@ -43,8 +43,8 @@ CharacterCounts countCharacters(const ByteTally& tally);
 // place: "besides A C G T -, ... are states of their own ...".
 std::string characterWarning(const CharacterCounts& counts);
 
-// The byte a character becomes under the Dna alphabet: A C G T or '-';
-// 0 for a character the alphabet does not hold.
-char dnaSite(char c);
+// The byte each character becomes under the Dna alphabet, by its code: A
+// C G T or '-'; 0 for a character the alphabet does not hold.
+const std::array<char, 256>& dnaSites();
 
 } // namespace tessaly

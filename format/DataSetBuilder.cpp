@@ -126,31 +126,18 @@ void DataSetBuilder::addSites(std::size_t taxon, std::string_view text, int line
         return !isBlank(c) && !(syntax.skipDigits && c >= '0' && c <= '9') && !(c == syntax.match && c != 0) &&
                !(c == syntax.gap && c != '-') && !(c == syntax.missing && c != '?');
     };
-    const bool dna = file_.alphabet == Alphabet::Dna;
-    // The site of the character at text[k].
-    auto siteOf = [&](char c, std::size_t k) {
-        const char site = dna ? dnaSite(c) : c;
-        if (site == 0)
-            fail(line, "the character " + quoted(std::string(1, c)) + " at column " +
-                           std::to_string(column + static_cast<int>(k)) + " is not IUPAC DNA");
-        if (!dna)
-            ++tally_[static_cast<unsigned char>(site)];
-        return site;
+    // Sites from text[k] on, as the alphabet takes them.
+    auto append = [&](const char* first, std::size_t count, std::size_t k) {
+        const std::size_t start = sequence.size();
+        sequence.append(first, count);
+        takeSites(sequence, start, line, column + static_cast<int>(k));
     };
     std::size_t k = 0;
     while (k < text.size()) {
         std::size_t end = k;
         while (end < text.size() && plain(text[end]))
             ++end;
-        const std::size_t start = sequence.size();
-        sequence.append(text.data() + k, end - k);
-        if (dna) {
-            for (std::size_t at = start; at < sequence.size(); ++at)
-                sequence[at] = siteOf(sequence[at], k + at - start);
-        } else {
-            for (std::size_t at = k; at < end; ++at)
-                ++tally_[static_cast<unsigned char>(text[at])];
-        }
+        append(text.data() + k, end - k, k);
         if (end == text.size())
             return;
         const char c = text[end];
@@ -161,9 +148,9 @@ void DataSetBuilder::addSites(std::size_t taxon, std::string_view text, int line
                                " stands for the first taxon's site, which it does not have");
             sequence += set_.sequences[0][sequence.size()];
         } else if (c == syntax.gap) {
-            sequence += siteOf('-', end);
+            append("-", 1, end);
         } else if (c == syntax.missing) {
-            sequence += siteOf('?', end);
+            append("?", 1, end);
         }
         k = end + 1;
     }
@@ -171,13 +158,30 @@ void DataSetBuilder::addSites(std::size_t taxon, std::string_view text, int line
 
 void DataSetBuilder::addSequence(std::size_t taxon, std::string&& word, int line, int column)
 {
-    if (file_.alphabet == Alphabet::Dna || !set_.sequences[taxon].empty()) {
+    if (!set_.sequences[taxon].empty()) {
         addSites(taxon, word, line, column, SiteSyntax{});
         return;
     }
-    for (char c : word)
-        ++tally_[static_cast<unsigned char>(c)];
+    takeSites(word, 0, line, column);
     set_.sequences[taxon] = std::move(word);
+}
+
+void DataSetBuilder::takeSites(std::string& sequence, std::size_t from, int line, int column)
+{
+    if (file_.alphabet == Alphabet::Bytes) {
+        for (std::size_t at = from; at < sequence.size(); ++at)
+            ++tally_[static_cast<unsigned char>(sequence[at])];
+        return;
+    }
+    const std::array<char, 256>& sites = dnaSites();
+    for (std::size_t at = from; at < sequence.size(); ++at) {
+        const char c = sequence[at];
+        const char site = sites[static_cast<unsigned char>(c)];
+        if (site == 0)
+            fail(line, "the character " + quoted(std::string(1, c)) + " at column " +
+                           std::to_string(column + static_cast<int>(at - from)) + " is not IUPAC DNA");
+        sequence[at] = site;
+    }
 }
 
 void DataSetBuilder::requireSites(std::size_t taxon, std::size_t sites) const

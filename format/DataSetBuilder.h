@@ -73,6 +73,10 @@ public:
     DataSet finish(int line);
 
 private:
+    // Counts, or turns into DNA sites, the characters of `sequence` from
+    // `from` on; the first of them stands at `column` of `line`.
+    void takeSites(std::string& sequence, std::size_t from, int line, int column);
+
     FileReading& file_;
     DataSet set_;
     std::vector<int> lines_;

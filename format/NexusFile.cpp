@@ -49,6 +49,18 @@ public:
     int line() const { return line_; }
     int column() const { return column_; }
 
+    // Appends the characters up to a blank, a comment, ';' or the end, and
+    // with `toSets` also up to the '{' or '(' of a set of states.
+    void takeWord(std::string& text, bool toSets)
+    {
+        for (int c = buffer_.sgetc(); c != END; c = buffer_.snextc()) {
+            if (isBlank(static_cast<char>(c)) || c == '[' || c == ';' || (toSets && (c == '{' || c == '(')))
+                return;
+            text += static_cast<char>(c);
+            ++column_;
+        }
+    }
+
     // Skips blanks and comments; at a line end too unless `withinLine`.
     void skipBlanks(bool withinLine, const DataSetBuilder& set)
     {
@@ -321,9 +333,7 @@ private:
             name.text = scanner_.quotedText(set);
             name.quoted = true;
         } else {
-            while (scanner_.peek() != END && !isBlank(static_cast<char>(scanner_.peek())) &&
-                   scanner_.peek() != '[' && scanner_.peek() != ';')
-                name.text += static_cast<char>(scanner_.get());
+            scanner_.takeWord(name.text, false);
         }
         return name;
     }
@@ -354,10 +364,7 @@ private:
                 scanner_.get();
                 run = std::string(1, format.syntax.missing);
             } else {
-                while (scanner_.peek() != END && !isBlank(static_cast<char>(scanner_.peek())) &&
-                       scanner_.peek() != '[' && scanner_.peek() != ';' && scanner_.peek() != '{' &&
-                       scanner_.peek() != '(')
-                    run += static_cast<char>(scanner_.get());
+                scanner_.takeWord(run, true);
             }
             set.addSites(taxon, run, line, column, format.syntax);
         }
