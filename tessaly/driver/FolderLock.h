@@ -5,7 +5,8 @@
 namespace tessaly {
 
 // The working folder held for one run: the files of a run have fixed names,
-// so a second run in the same folder is refused at once. The lock is on the
+// so a second run in the same folder is refused (after a wait of two
+// seconds, in which the programs of a run just killed end). The lock is on the
 // folder itself and goes with the process and the programs it starts, so
 // nothing is left behind. It is a flock(2), which NFS does not pass between
 // hosts: two hosts must not run in one shared folder.
