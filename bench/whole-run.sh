@@ -1,46 +1,73 @@
 #!/usr/bin/env bash
 # Times whole runs of tessaly, set-up and PHYLIP included, on simulated data:
 #   bench/whole-run.sh [BUILD] [TAXA-MODEL] [SITES] [DATASETS] [ORDERINGS]
-# for 1 thread and for every core, each in a fresh working folder, with the
-# part of the wall time that PHYLIP (consense and treedist) took.
+# at 1 thread and at every core, REPEATS times each in turn (1, all, 1,
+# all, ...), each run in a fresh copy of one working folder; prints the
+# median wall time of each, their ratio, and the part PHYLIP (consense and
+# treedist, summed over the runs side by side) took. The defaults are the
+# literature's design: the 12-taxon model tree, 100 data sets of 600 sites,
+# 1000 orderings.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 model=${2:-$(cd "$(dirname "$0")/.." && pwd)/examples/models/AA.nwk}
-sites=${3:-1000}
-datasets=${4:-20}
+sites=${3:-600}
+datasets=${4:-100}
 orderings=${5:-1000}
+repeats=${REPEATS:-3}
+cores=$(nproc)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-echo "model $(basename "$model"), $datasets data sets of $sites sites, $orderings orderings"
-for threads in 1 "$(nproc)"; do
-  folder="$work/threads-$threads"
-  mkdir "$folder"
-  "$build/simulate/tessaly-simulate" --tree "$model" --sites "$sites" --datasets "$datasets" --seed 1 \
-    --output "$folder/xA_bench" --reference "$folder/AA.tree"
-  (cd "$folder" && printf '/usr/lib/phylip\n\n' | "$build/setup/tessaly-setup" > /dev/null)
-  # The location files name timing wrappers instead of PHYLIP, so the program
-  # runs as it is; each wrapper logs its start and end in nanoseconds (its own
-  # millisecond or two counts as PHYLIP's).
+template="$work/template"
+mkdir "$template"
+"$build/simulate/tessaly-simulate" --tree "$model" --sites "$sites" --datasets "$datasets" --seed 1 \
+  --output "$template/xA_bench" --reference "$template/AA.tree"
+(cd "$template" && printf '/usr/lib/phylip\n\n' | "$build/setup/tessaly-setup" > /dev/null)
+
+# One run in a fresh copy of the template: its wall time in nanoseconds, then
+# PHYLIP's. The location files name timing wrappers instead of PHYLIP, so the
+# programs run as they are; each wrapper logs its start and end.
+run_once() {
+  local threads=$1 folder=$work/run-$1-$2
+  cp -r "$template" "$folder"
   for program in consense treedist; do
     printf '#!/bin/sh\nstart=$(date +%%s%%N)\n/usr/lib/phylip/bin/%s\nstatus=$?\necho "%s $start $(date +%%s%%N)" >> "%s"\nexit $status\n' \
       "$program" "$program" "$folder/phylip-times.log" > "$folder/timed-$program"
     chmod +x "$folder/timed-$program"
     sed -i "1s|^.* < |$folder/timed-$program < |" "$folder/${program}Location.txt"
   done
+  local start end
   start=$(date +%s%N)
-  (cd "$folder" && printf 'xA_bench\nn\n%s\n\n\n' "$orderings" |
-     TESSALY_SEED=1 TESSALY_THREADS=$threads "$build/tessaly/tessaly" > console.txt)
+  (cd "$folder" && "$build/tessaly/tessaly" --data xA_bench --orderings "$orderings" --seed 1 \
+     --threads "$threads" > console.txt 2> errors.txt)
   end=$(date +%s%N)
-  printf '%3s threads: %6d ms   %s\n' "$threads" $(( (end - start) / 1000000 )) "$(head -n 1 "$folder/Average_xA_bench")"
-  awk -v wall=$(( end - start )) '{ total += $3 - $2; runs[$1]++ }
-    END { printf "             PHYLIP %6d ms = %4.1f%% of the wall time (consense %d runs, treedist %d)\n",
-                 total / 1e6, 100 * total / wall, runs["consense"], runs["treedist"] }' "$folder/phylip-times.log"
+  echo "$(( end - start )) $(awk '{ total += $3 - $2 } END { printf "%d", total }' "$folder/phylip-times.log")"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+echo "model $(basename "$model"), $datasets data sets of $sites sites, $orderings orderings; $repeats runs each, in turn"
+: > "$work/times-1"
+: > "$work/times-$cores"
+for (( r = 0; r < repeats; r++ )); do
+  for threads in 1 "$cores"; do
+    run_once "$threads" "$r" >> "$work/times-$threads"
+  done
 done
-if cmp -s "$work/threads-1/outtree_xA_bench" "$work/threads-$(nproc)/outtree_xA_bench"; then
-  echo "consensus files identical for both thread counts"
-else
-  echo "consensus files differ between thread counts" >&2
-  exit 1
-fi
+for threads in 1 "$cores"; do
+  wall=$(cut -d' ' -f1 "$work/times-$threads" | median)
+  phylip=$(cut -d' ' -f2 "$work/times-$threads" | median)
+  awk -v t="$threads" -v w="$wall" -v p="$phylip" -v report="$(head -n 1 "$work/run-$threads-0/Average_xA_bench")" \
+    'BEGIN { printf "%3s threads: %8.0f ms median   PHYLIP %8.0f ms of it, summed   %s\n", t, w / 1e6, p / 1e6, report }'
+done
+awk -v a="$(cut -d' ' -f1 "$work/times-1" | median)" -v b="$(cut -d' ' -f1 "$work/times-$cores" | median)" \
+  -v c="$cores" 'BEGIN { printf "1 thread / %d threads: %.2f\n", c, a / b }'
+for (( r = 0; r < repeats; r++ )); do
+  if ! cmp -s "$work/run-1-0/outtree_xA_bench" "$work/run-$cores-$r/outtree_xA_bench" ||
+     ! cmp -s "$work/run-1-0/console.txt" "$work/run-$cores-$r/console.txt"; then
+    echo "consensus files or standard output differ between runs" >&2
+    exit 1
+  fi
+done
+echo "consensus files and standard output identical for every run"

@@ -42,7 +42,9 @@ bool isExecutableFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-int waitFor(pid_t child)
+// Waits for the program; `stopWith`, when not 0, is handed to it at once
+// as the run's signal would be.
+int waitFor(pid_t child, int stopWith = 0)
 {
     // After a signal the program's group gets GRACE to end; then it is
     // killed, and so is whatever it started and left behind.
@@ -51,7 +53,7 @@ int waitFor(pid_t child)
     for (;;) {
         // Also before the first wait: the signal may have come while the
         // program was being started.
-        const int signal = pendingSignal();
+        const int signal = pendingSignal() != 0 ? pendingSignal() : stopWith;
         if (signal != 0 && !deadline) {
             kill(-child, signal);
             deadline = std::chrono::steady_clock::now() + GRACE;
@@ -150,15 +152,15 @@ std::string whyCannotStart(const std::string& line)
     return "";
 }
 
-int runCommand(const std::string& line, const std::string& screenLog, const std::string& folder)
-{
-    if (line == "cls")
-        return clearScreen();
+namespace {
 
+// Starts the program of a program line; 0 when it cannot be started.
+pid_t startProgram(const std::string& line, const std::string& screenLog, const std::string& folder)
+{
     ProgramLine parsed = parseProgramLine(line);
     std::string program = findProgram(parsed.program);
     if (program.empty())
-        return 1;
+        return 0;
     std::error_code error;
     if (!folder.empty())
         program = fs::absolute(program, error).string();
@@ -169,7 +171,7 @@ int runCommand(const std::string& line, const std::string& screenLog, const std:
         if (irregularKind(*parsed.input).empty())
             inputFd = open(parsed.input->c_str(), O_RDONLY | O_CLOEXEC);
         if (inputFd < 0)
-            return 1;
+            return 0;
     }
     // What the program shows on the screen, appended to the log instead.
     int logFd = -1;
@@ -178,7 +180,7 @@ int runCommand(const std::string& line, const std::string& screenLog, const std:
         if (logFd < 0) {
             if (inputFd >= 0)
                 close(inputFd);
-            return 1;
+            return 0;
         }
     }
 
@@ -216,9 +218,42 @@ int runCommand(const std::string& line, const std::string& screenLog, const std:
         close(inputFd);
     if (logFd >= 0)
         close(logFd);
-    if (child < 0)
-        return 1;
-    return waitFor(child);
+    return child > 0 ? child : 0;
+}
+
+} // namespace
+
+StartedCommand::StartedCommand(const std::string& line, const std::string& screenLog, const std::string& folder)
+{
+    if (line == "cls")
+        status_ = clearScreen();
+    else
+        child_ = startProgram(line, screenLog, folder);
+}
+
+StartedCommand::StartedCommand(StartedCommand&& other) noexcept : child_(other.child_), status_(other.status_)
+{
+    other.child_ = 0;
+}
+
+StartedCommand::~StartedCommand()
+{
+    if (child_ > 0)
+        waitFor(child_, SIGTERM);
+}
+
+int StartedCommand::wait()
+{
+    if (child_ > 0) {
+        status_ = waitFor(child_);
+        child_ = 0;
+    }
+    return status_;
+}
+
+int runCommand(const std::string& line, const std::string& screenLog, const std::string& folder)
+{
+    return StartedCommand(line, screenLog, folder).wait();
 }
 
 } // namespace tessaly

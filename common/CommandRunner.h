@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/types.h>
+
 namespace tessaly {
 
 // A program line split into the program's path (quotes dropped, backslash
@@ -43,5 +45,24 @@ std::string whyCannotStart(const std::string& line);
 // exit status (128 + signal when it was killed), and 1 when the program
 // cannot be started or the input or log file cannot be opened.
 int runCommand(const std::string& line, const std::string& screenLog = "", const std::string& folder = "");
+
+// A command that runCommand would run, started at once and waited for
+// later, so that several programs can run side by side. One that is not
+// waited for is ended when it goes: its group is handed the run's signal,
+// or SIGTERM, and what is left of it 2 seconds later is killed.
+class StartedCommand {
+public:
+    StartedCommand(const std::string& line, const std::string& screenLog = "", const std::string& folder = "");
+    StartedCommand(StartedCommand&& other) noexcept;
+    StartedCommand& operator=(StartedCommand&&) = delete;
+    ~StartedCommand();
+
+    // Waits for the program and returns runCommand's status.
+    int wait();
+
+private:
+    pid_t child_ = 0;  // 0 once waited for, or when nothing was started
+    int status_ = 1;
+};
 
 } // namespace tessaly

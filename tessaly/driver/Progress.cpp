@@ -6,7 +6,7 @@
 namespace tessaly {
 
 Progress::Progress(std::ostream& err, bool shown, int dataSets, int done)
-    : err_(err), shown_(shown), dataSets_(dataSets), done_(done)
+    : err_(err), shown_(shown), dataSets_(dataSets), done_(done), lastEnd_(std::chrono::steady_clock::now())
 {
 }
 
@@ -16,7 +16,6 @@ void Progress::startDataSet(int number, long double trees)
     number_ = number;
     trees_ = trees;
     treesDone_ = 0;
-    dataSetStart_ = std::chrono::steady_clock::now();
     stage_ = Stage::quartets;
 }
 
@@ -36,9 +35,13 @@ void Progress::treesDone(std::uint64_t done)
 
 void Progress::endDataSet()
 {
+    // The time between data sets done: the next are started before one is
+    // done.
+    const auto time = std::chrono::steady_clock::now();
     ++done_;
     ++doneHere_;
-    secondsHere_ += std::chrono::duration<long double>(std::chrono::steady_clock::now() - dataSetStart_).count();
+    secondsHere_ += std::chrono::duration<long double>(time - lastEnd_).count();
+    lastEnd_ = time;
 }
 
 void Progress::clear()
@@ -78,7 +81,7 @@ void Progress::show(bool stageChange)
         // The whole run's time left, from the data sets this run has done.
         std::string left = "?";
         if (doneHere_ > 0) {
-            const long double inThis = std::chrono::duration<long double>(time - dataSetStart_).count();
+            const long double inThis = std::chrono::duration<long double>(time - lastEnd_).count();
             const long double perDataSet = secondsHere_ / doneHere_;
             left = readableTime(std::max(0.0L, perDataSet * (dataSets_ - done_) - inThis));
         }

@@ -42,7 +42,7 @@ private:
     Stage stage_ = Stage::quartets;
     long double trees_ = 0;
     std::uint64_t treesDone_ = 0;
-    std::chrono::steady_clock::time_point dataSetStart_;
+    std::chrono::steady_clock::time_point lastEnd_;  // of the last data set done, or of the start
     std::chrono::steady_clock::time_point treesStart_;
     std::chrono::steady_clock::time_point last_;
     bool onScreen_ = false;

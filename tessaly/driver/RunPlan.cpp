@@ -124,7 +124,7 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, WorkerP
 // system would fill the disk and stop the run only then: refused before
 // the first tree is written. A file system that tells no free space is
 // left to the writes, which stop the run at the first that fails.
-void refuseTreesBeyondFreeSpace(const RunPlan& plan)
+void refuseTreesBeyondFreeSpace(RunPlan& plan)
 {
     const fs::path trees = plan.files.puzzlingTrees();
     std::error_code error;
@@ -134,6 +134,7 @@ void refuseTreesBeyondFreeSpace(const RunPlan& plan)
     // intree is written anew for each data set: what it holds now is free then.
     const std::uintmax_t held = fs::is_regular_file(trees, error) ? fs::file_size(trees, error) : 0;
     const long double free = static_cast<long double>(space.available) + static_cast<long double>(error ? 0 : held);
+    plan.treeSpace = free;
     for (const DataSet& set : plan.dataFile.dataSets) {
         const int n = static_cast<int>(set.names.size());
         const std::string count =

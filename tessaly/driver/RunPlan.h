@@ -41,6 +41,9 @@ struct RunPlan {
     // The first data set's quartet table when the dialogue already filled
     // it to measure the speed of exhaustive mode.
     std::optional<QuartetTableFill> firstTable;
+    // The free space for the puzzled trees when the run was planned; 0 when
+    // the file system tells none.
+    long double treeSpace = 0;
 };
 
 // Makes the plan in the working folder: from the options, or, when they

@@ -7,6 +7,7 @@
 #include "tessaly/consensus/ConsensusFile.h"
 #include "tessaly/consensus/Support.h"
 #include "tessaly/consensus/Evaluation.h"
+#include "tessaly/driver/ConsenseFolder.h"
 #include "tessaly/driver/Dialogue.h"
 #include "tessaly/driver/FolderLock.h"
 #include "tessaly/driver/MemoryBudget.h"
@@ -16,11 +17,18 @@
 #include "tessaly/driver/RunSummary.h"
 #include "tessaly/parallel/Workers.h"
 #include "tessaly/phylip/Consense.h"
+#include "tessaly/phylip/PhylipFiles.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/random/GlibcRandom.h"
 
 #include <algorithm>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,25 +38,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One data set from its quartet table to its lines in the consensus and
-// support files; `prepared` is its table when that was filled already.
-RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<QuartetTableFill> prepared, RunPlan& plan,
-                                          WorkerPool& pool, GlibcRandom& random, Progress& progress,
-                                          std::ostream& out, std::ostream& err)
+// Estimated bytes of puzzled trees that the data sets in flight may hold
+// in their scratch folders together, at most the disk's free space; one
+// data set alone may hold more.
+constexpr long double IN_FLIGHT_TREE_BYTES = 1024.0L * 1024 * 1024;
+
+// A data set whose trees are puzzled and whose consense runs while the next
+// data sets are worked on. What it says while data sets before it are
+// still unfinished is held back, and passed on once they are, so that the
+// output is that of a run of one data set at a time.
+struct DataSetInFlight {
+    std::size_t index = 0;  // in the plan's data sets
+    std::ostringstream out;
+    std::ostringstream err;
+    long double trees = 0;
+    long double treeBytes = 0;
+    std::uint64_t tied = 0;
+    std::string generatorAfter;  // the generator's state after its draws
+    std::optional<ConsenseFolder> folder;
+    std::optional<ConsenseRun> consense;  // ended before its folder goes
+};
+
+// One data set from its quartet table to its consense, started in its
+// folder; `prepared` is its table when that was filled already. What it
+// says goes to `out` and `err`.
+void startDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<QuartetTableFill> prepared,
+                  RunPlan& plan, WorkerPool& pool, GlibcRandom& random, Progress& progress, std::ostream& out,
+                  std::ostream& err)
 {
     const int n = static_cast<int>(set.names.size());
     PuzzlingSettings& puzzling = plan.puzzling;
-    const long double trees = puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
-                                                  : static_cast<long double>(puzzling.orderingCount);
-    progress.startDataSet(set.number, trees);
-    OutputFile intree(plan.files.puzzlingTrees(), "cannot write the trees of data set " + std::to_string(set.number) +
-                                                      " to " + plan.files.puzzlingTrees());
+    progress.startDataSet(set.number, flight.trees);
+    // The trees of the data set before, replaced whatever happens next: the
+    // disk holds the trees of the data sets in flight alone.
+    removeFile(plan.files.puzzlingTrees());
+    const ConsenseFolder& folder = flight.folder.emplace(plan.files, set.number);
+    OutputFile intree(inFolder(folder.path(), PHYLIP_INTREE), "cannot write the trees of data set " +
+                                                                  std::to_string(set.number) + " to " +
+                                                                  plan.files.puzzlingTrees());
     out << "Working on tree " << set.number << " for " << plan.files.data << std::endl;
     progress.startStage(Progress::Stage::quartets);
 
     const std::string where = "during data set " + std::to_string(set.number);
     const QuartetTableFill fill = prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool);
     stopIfInterrupted(where.c_str());
+    flight.tied = fill.tied;
     // Ties are settled by the taxa's order in the file, which a study
     // should know of.
     if (fill.tied > 0)
@@ -57,6 +91,7 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
     progress.startStage(Progress::Stage::trees);
     puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
     runPuzzling(fill.table, puzzling, pool, random, intree.stream(), out, where);
+    flight.generatorAfter = random.state();
     intree.stream() << "\n";
     intree.close();
     if (!puzzling.exhaustive && puzzling.orderingCount == 0)
@@ -68,13 +103,57 @@ RunSummary::DataSetFigures analyseDataSet(const DataSet& set, std::optional<Quar
         progress.clear();
     else
         progress.startStage(Progress::Stage::consense);
-    const ConsenseTree consensus =
-        runConsense(plan.phylip.consense, plan.files.phylipFolder, set.names, set.number, plan.screenLog);
-    const SupportTree support = supportTree(consensus, n, trees);
+    flight.consense.emplace(plan.phylip.consense, folder.path(), folder.screenLog());
+}
+
+// Passes on what the data set said and was held back.
+void passOn(DataSetInFlight& flight, std::ostream& out, std::ostream& err)
+{
+    out << flight.out.str() << std::flush;
+    err << flight.err.str();
+    flight.out.str("");
+    flight.err.str("");
+}
+
+// Passes on its consense's screen output, to the run's screen log or shown.
+void passOnScreen(const DataSetInFlight& flight, const RunPlan& plan, std::ostream& out)
+{
+    std::ifstream log(flight.folder->screenLog(), std::ios::binary);
+    std::ostringstream screen;
+    screen << log.rdbuf();
+    if (plan.screenLog.empty()) {
+        out << screen.str() << std::flush;
+        return;
+    }
+    std::ofstream file(plan.screenLog, std::ios::app | std::ios::binary);
+    file << screen.str();
+    if (!file.flush())
+        throw WorkingFolderError("cannot append to " + plan.screenLog);
+}
+
+// The data set's consense awaited and its lines in the consensus and
+// support files.
+RunSummary::DataSetFigures finishDataSet(DataSetInFlight& flight, const RunPlan& plan, std::ostream& out,
+                                         std::ostream& err)
+{
+    const DataSet& set = plan.dataFile.dataSets[flight.index];
+    const int n = static_cast<int>(set.names.size());
+    // What it said comes before consense's failure, as it would have.
+    ConsenseTree consensus;
+    std::exception_ptr failure;
+    try {
+        consensus = flight.consense->finish(plan.files.phylipFolder, set.names, set.number);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    passOn(flight, out, err);
+    passOnScreen(flight, plan, out);
+    if (failure)
+        std::rethrow_exception(failure);
+    const SupportTree support = supportTree(consensus, n, flight.trees);
     appendWhole(plan.files.consensus, consensus.line);
     appendWhole(plan.files.support, support.line);
-    progress.endDataSet();
-    return {set.number, n, set.sequences[0].size(), fill.tied, support.splits, support.meanSupport};
+    return {set.number, n, set.sequences[0].size(), flight.tied, support.splits, support.meanSupport};
 }
 
 // The files that --fresh moves aside, each to NAME.k with the smallest k
@@ -174,9 +253,9 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
 
     // The first checkpoint of a run is written whole, the later ones append.
     bool checkpointWritten = false;
-    auto recordCheckpoint = [&] {
+    auto recordCheckpoint = [&](const std::string& generator) {
         checkpoint.done = summary.dataSets;
-        checkpoint.generator = random.state();
+        checkpoint.generator = generator;
         recordFileSizes(checkpoint, plan.files);
         if (checkpointWritten)
             appendToCheckpoint(plan.files.checkpoint, checkpoint);
@@ -190,25 +269,70 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     std::ostream& shown = plan.silent ? silenced : out;
     Progress progress(err, plan.showProgress, static_cast<int>(plan.dataFile.dataSets.size()),
                       static_cast<int>(summary.dataSets.size()));
+
+    // Up to one data set in flight per thread, each with its consense
+    // folder; they are finished in data-set order, and a data set that fails
+    // to start lets those before it finish first, as one at a time would.
+    removeLeftOverConsenseFolders(plan.files);
+    std::deque<std::unique_ptr<DataSetInFlight>> inFlight;
+    const long double treeSpace =
+        plan.treeSpace > 0 ? std::min(plan.treeSpace, IN_FLIGHT_TREE_BYTES) : IN_FLIGHT_TREE_BYTES;
+    long double treeBytes = 0;
+    auto finishOldest = [&] {
+        DataSetInFlight& flight = *inFlight.front();
+        progress.clear();
+        summary.dataSets.push_back(finishDataSet(flight, plan, shown, err));
+        progress.endDataSet();
+        recordCheckpoint(flight.generatorAfter);
+        const int number = plan.dataFile.dataSets[flight.index].number;
+        treeBytes -= flight.treeBytes;
+        inFlight.pop_front();
+        if (!inFlight.empty())
+            passOn(*inFlight.front(), shown, err);
+        stopIfInterrupted(("after data set " + std::to_string(number)).c_str());
+    };
     for (std::size_t k = summary.dataSets.size(); k < plan.dataFile.dataSets.size(); ++k) {
         const DataSet& set = plan.dataFile.dataSets[k];
+        const int n = static_cast<int>(set.names.size());
+        auto flight = std::make_unique<DataSetInFlight>();
+        flight->index = k;
+        flight->trees = plan.puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
+                                                 : static_cast<long double>(plan.puzzling.orderingCount);
+        flight->treeBytes = flight->trees * treeLineBytes(n);
+        while (!inFlight.empty() && (static_cast<int>(inFlight.size()) >= pool.size() ||
+                                     treeBytes + flight->treeBytes > treeSpace))
+            finishOldest();
         std::optional<QuartetTableFill> prepared;
         if (k == 0)
             prepared = std::move(plan.firstTable);
         try {
-            summary.dataSets.push_back(
-                analyseDataSet(set, std::move(prepared), plan, pool, random, progress, shown, err));
-        } catch (const std::bad_alloc&) {
-            const int n = static_cast<int>(set.names.size());
-            throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
-                            std::to_string(n) + " taxa of " + std::to_string(set.sequences[0].size()) +
-                            " sites, which need about " +
-                            std::to_string(workingBytes(n, set.sequences[0].size(), pool.size()) >> 20) +
-                            " MiB");
+            try {
+                // Said at once when the data sets before it are finished.
+                const bool first = inFlight.empty();
+                startDataSet(*flight, set, std::move(prepared), plan, pool, random, progress,
+                             first ? shown : flight->out, first ? err : flight->err);
+            } catch (const std::bad_alloc&) {
+                throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
+                                std::to_string(n) + " taxa of " + std::to_string(set.sequences[0].size()) +
+                                " sites, which need about " +
+                                std::to_string(workingBytes(n, set.sequences[0].size(), pool.size()) >> 20) +
+                                " MiB");
+            }
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            while (!inFlight.empty())
+                finishOldest();
+            // Its trees so far stand where one at a time leaves them.
+            if (flight->folder)
+                movePhylipFile(PHYLIP_INTREE, flight->folder->path(), plan.files.phylipFolder);
+            passOn(*flight, shown, err);
+            std::rethrow_exception(failure);
         }
-        recordCheckpoint();
-        stopIfInterrupted(("after data set " + std::to_string(set.number)).c_str());
+        treeBytes += flight->treeBytes;
+        inFlight.push_back(std::move(flight));
     }
+    while (!inFlight.empty())
+        finishOldest();
 
     if (plan.screenLog.empty())
         progress.clear();
@@ -218,7 +342,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     progress.clear();
     writeRunSummary(plan.files.summary, summary);
     checkpoint.finished = true;
-    recordCheckpoint();
+    recordCheckpoint(random.state());
     if (plan.closingPrompt)
         closingPrompt(plan.files.report, in, out);
 }

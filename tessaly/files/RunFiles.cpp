@@ -26,12 +26,18 @@ RunFiles runFilesFor(const std::string& dataFile)
     files.phylipLog = "phylip.log";
     files.treedistLocation = TREEDIST_LOCATION;
     files.phylipFolder = ".";
+    files.consenseFolders = ".tessaly-consense-";
     return files;
 }
 
 std::string RunFiles::puzzlingTrees() const
 {
     return inFolder(phylipFolder, PHYLIP_INTREE);
+}
+
+std::string RunFiles::consenseFolder(int dataSetNumber) const
+{
+    return consenseFolders + std::to_string(dataSetNumber);
 }
 
 std::vector<std::string> RunFiles::ownFiles() const

@@ -19,9 +19,13 @@ struct RunFiles {
     std::string phylipLog;  // where PHYLIP's screen output goes when it is not shown
     std::string treedistLocation;  // how set-up says treedist is started
     std::string phylipFolder;      // where consense and treedist run
+    std::string consenseFolders;   // the scratch folders of consense runs: this and the data set's number
 
     // The puzzling's trees, which consense summarises.
     std::string puzzlingTrees() const;
+
+    // The scratch folder in which the consense of a data set runs.
+    std::string consenseFolder(int dataSetNumber) const;
 
     // The files the run makes for itself and writes over: scratch files,
     // the results, the report and the summary.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -27,6 +28,16 @@ bool isTaxonNumber(std::string_view word)
 bool isLengthPart(std::string_view word)
 {
     return std::all_of(word.begin(), word.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+// consense's files of an earlier run go first: its tree must come from this
+// run alone.
+StartedCommand startConsense(const std::string& consenseCommand, const std::string& folder,
+                             const std::string& screenLog)
+{
+    removeFile(inFolder(folder, PHYLIP_OUTFILE));
+    removeFile(inFolder(folder, PHYLIP_OUTTREE));
+    return StartedCommand(consenseCommand, screenLog, folder);
 }
 
 } // namespace
@@ -98,15 +109,39 @@ std::vector<int> relabelTree(std::string_view text, std::ostream& out, const std
     return labels;
 }
 
-ConsenseTree runConsense(const std::string& consenseCommand, const std::string& folder,
-                        const std::vector<std::string>& sequenceName, int dataSetNumber,
-                         const std::string& screenLog)
+void movePhylipFile(const std::string& name, const std::string& from, const std::string& to)
 {
-    const std::string outtreeFile = inFolder(folder, PHYLIP_OUTTREE);
-    removeFile(inFolder(folder, PHYLIP_OUTFILE));
-    removeFile(outtreeFile);
-    const int status = runCommand(consenseCommand, screenLog, folder);
+    namespace fs = std::filesystem;
+    const std::string source = inFolder(from, name);
+    const std::string target = inFolder(to, name);
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(target, error)))
+        fs::remove_all(target, error);
+    else
+        removeFile(target);
+    if (!fs::exists(fs::symlink_status(source, error)))
+        return;
+    fs::rename(source, target, error);
+    if (error)
+        throw WorkingFolderError("cannot move " + source + " to " + target + ": " + error.message());
+}
+
+ConsenseRun::ConsenseRun(const std::string& consenseCommand, const std::string& folder, const std::string& screenLog)
+    : folder_(folder), command_(startConsense(consenseCommand, folder, screenLog))
+{
+}
+
+ConsenseTree ConsenseRun::finish(const std::string& resultFolder, const std::vector<std::string>& sequenceName,
+                                 int dataSetNumber)
+{
+    const int status = command_.wait();
+    if (resultFolder != folder_) {
+        for (const char* name : {PHYLIP_INTREE, PHYLIP_OUTFILE, PHYLIP_OUTTREE})
+            movePhylipFile(name, folder_, resultFolder);
+    }
     stopIfInterrupted(("while consense ran for data set " + std::to_string(dataSetNumber)).c_str());
+
+    const std::string outtreeFile = inFolder(resultFolder, PHYLIP_OUTTREE);
 
     const std::string failed = "data set " + std::to_string(dataSetNumber) + ": ";
     const std::string statusNote = " (consense ended with status " + std::to_string(status) + ")";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CommandRunner.h"
+
 #include <cstddef>
 #include <ostream>
 #include <stdexcept>
@@ -46,14 +48,30 @@ struct ConsenseTree {
     std::vector<CladeLength> clades;  // with how many of the trees hold each
 };
 
-// Runs consense in `folder` on the trees of its intree and returns its
-// tree, relabelled, with its clades. Throws OutsideProgramError naming the data set when
-// consense leaves no whole tree of all the data set's taxa (or more text
-// than MAX_TREE_TEXT), and Interrupted when a signal came while consense
-// ran. With a `screenLog`, consense's screen output is appended to that
-// file.
-ConsenseTree runConsense(const std::string& consenseCommand, const std::string& folder,
-                         const std::vector<std::string>& sequenceName, int dataSetNumber,
-                         const std::string& screenLog);
+// Moves PHYLIP's file `name` from one folder to another, in place of the
+// one there; when `from` has none, the one in `to` goes too.
+void movePhylipFile(const std::string& name, const std::string& from, const std::string& to);
+
+// consense started in `folder` on the trees of its intree and not yet
+// waited for, so that the consense of several data sets can run side by
+// side, each in a folder of its own. With a `screenLog`, consense's screen
+// output is appended to that file. One that goes unfinished is ended.
+class ConsenseRun {
+public:
+    ConsenseRun(const std::string& consenseCommand, const std::string& folder, const std::string& screenLog);
+
+    // Waits for consense, moves PHYLIP's files (intree, outfile, outtree)
+    // from its folder to `resultFolder` when that is another, and returns
+    // the tree, relabelled, with its clades. Throws OutsideProgramError
+    // naming the data set when consense leaves no whole tree of all the data
+    // set's taxa (or more text than MAX_TREE_TEXT), and Interrupted when a
+    // signal came while consense ran.
+    ConsenseTree finish(const std::string& resultFolder, const std::vector<std::string>& sequenceName,
+                        int dataSetNumber);
+
+private:
+    std::string folder_;
+    StartedCommand command_;
+};
 
 } // namespace tessaly

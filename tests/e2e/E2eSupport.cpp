@@ -128,9 +128,10 @@ const std::string SPY_FOLDER = "consense-inputs";
 
 void keepConsenseInputs(const TempFolder& work)
 {
+    // consense runs in a folder of its own per data set, whose name ends in
+    // the data set's number; several may run at once.
     const fs::path spy = work / SPY_FOLDER / "consense";
-    writeScript(spy, "count=$(ls " + SPY_FOLDER + " | grep -c '^intree')\n"
-                     "cp intree " + SPY_FOLDER + "/intree$((count + 1))\n"
+    writeScript(spy, "cp intree \"$(dirname \"$0\")\"/intree${PWD##*-}\n"
                      "exec " PHYLIP_DIR "/bin/consense\n");
     writeFile(work / "consenseLocation.txt", spy.string() + " < yes.txt\n");
 }

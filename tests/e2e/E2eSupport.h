@@ -60,7 +60,8 @@ void prepareWorkFolder(const TempFolder& work, const std::string& dataFile, cons
 // real consense.
 void keepConsenseInputs(const TempFolder& work);
 
-// The "intree" of every consense run since keepConsenseInputs, in order.
+// The "intree" of every data set's consense since keepConsenseInputs, in
+// data-set order.
 std::vector<std::string> consenseInputs(const TempFolder& work);
 
 // Runs tessaly in `work` with `input` as its standard input. A fixed seed

@@ -85,8 +85,10 @@ TEST(SupportValues, EveryConsensusTreeWithTheShareOfTreesThatHoldEachSplit)
         EXPECT_LE(set["splits"].get<int>(), 8 - 3);
 }
 
-// Four data sets of ten taxa, and a consense that, at its run number
-// `stopAt`, sends `signal` to tessaly (a killed tessaly gets no consense).
+// Four data sets of ten taxa, and a consense that, the first time it runs
+// for data set `stopAt`, sends `signal` to tessaly (a killed tessaly gets no
+// consense) once the data sets before it are done: the consense of several
+// data sets runs at once, each in a folder that ends in its number.
 const std::vector<std::string> RUN{"--data", "xA_R", "--orderings", "300", "--seed", "5", "--threads", "2"};
 
 void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& signal)
@@ -97,9 +99,12 @@ void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& s
         sets.push_back(caterpillarData(leaves, 300, k, 80));
     prepareWorkFolder(work, "xA_R", dataFileText(sets), caterpillarTree(leaves));
     const fs::path consense = work / "stopper" / "consense";
-    writeScript(consense, "calls=$(( $(cat stopper/calls 2>/dev/null || echo 0) + 1 ))\n"
-                          "echo $calls > stopper/calls\n"
-                          "if [ $calls -eq " + std::to_string(stopAt) + " ]; then\n"
+    const std::string stopped = (work / "stopper" / "stopped").string();
+    const std::string checkpoint = (work / "Resume_xA_R").string();
+    writeScript(consense, "if [ ${PWD##*-} -eq " + std::to_string(stopAt) + " ] && [ ! -e '" + stopped + "' ]; then\n"
+                          "  touch '" + stopped + "'\n"
+                          "  until [ $(grep -o '\"done\":[[][^\"]*' '" + checkpoint + "' 2>/dev/null | grep -o '[[][0-9]' | wc -l) -ge " +
+                              std::to_string(stopAt - 1) + " ]; do sleep 0.01; done\n"
                           "  kill -" + signal + " $PPID\n"
                           "  [ " + signal + " = KILL ] && exit 1\n"
                           "fi\n"
@@ -114,7 +119,7 @@ void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& s
 std::map<std::string, std::string> comparedFiles(const TempFolder& work)
 {
     auto files = folderContents(work.path());
-    for (const char* name : {"stopper", "stopper/consense", "stopper/calls", "consenseLocation.txt", "phylip.log",
+    for (const char* name : {"stopper", "stopper/consense", "stopper/stopped", "consenseLocation.txt", "phylip.log",
                              "Resume_xA_R"})
         files.erase(name);
     auto summary = nlohmann::json::parse(files.at("Summary_xA_R"));

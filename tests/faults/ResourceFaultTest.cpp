@@ -12,7 +12,11 @@ TEST(DataFileChanges, AfterTheCheckAreNotWorkedOn)
     // The first consense run rewrites the data file (a name that would break
     // the trees, sequences cut short); the run works on what it checked.
     FaultFolder rewritten;
-    rewritten.fakeConsense("printf '5 3\\nt(2 AC\\nt1 A\\n' > " + DATA_FILE + "\nexec " PHYLIP_DIR "/bin/consense", 1);
+    // consense runs in a scratch folder of its own: the data file is named
+    // with its path.
+    rewritten.fakeConsense("printf '5 3\\nt(2 AC\\nt1 A\\n' > '" + (rewritten / DATA_FILE).string() +
+                               "'\nexec " PHYLIP_DIR "/bin/consense",
+                           1);
     const ProgramResult run = rewritten.run();
     ASSERT_EQ(run.status, 0) << run.err;
 

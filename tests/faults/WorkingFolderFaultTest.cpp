@@ -93,8 +93,9 @@ TEST(FilesThatAreNotRegular, APipeInPlaceOfConsensesInputIsRefusedAtOnce)
 TEST(FilesThatAreNotRegular, APipeThatTakesTheConsensusFilesPlaceDuringTheRunIsRefusedWithoutWaiting)
 {
     FaultFolder folder;
-    folder.fakeConsense("rm " + CONSENSUS_FILE + " && mkfifo " + CONSENSUS_FILE + " && exec " PHYLIP_DIR
-                        "/bin/consense\n");
+    // consense runs in a scratch folder of its own.
+    const std::string consensus = "'" + (folder / CONSENSUS_FILE).string() + "'";
+    folder.fakeConsense("rm " + consensus + " && mkfifo " + consensus + " && exec " PHYLIP_DIR "/bin/consense\n");
 
     expectRefused(folder, "tessaly: " + CONSENSUS_FILE + " in the working folder is a pipe, not a regular file");
 }
