@@ -5,9 +5,14 @@
 # Each program runs with two counts of steps (orderings); the difference of
 # the shortest of REPEATS wall times per extra step leaves out what both runs
 # share (reading, the quartet evaluation, treedist); consense, which reads
-# every puzzled tree, is timed apart. Both programs run on one thread.
+# every puzzled tree, is timed apart, and tessaly runs once more with a
+# consense that copies one tree (its trees as a run spends them). Then the
+# whole analysis of the one data set: tessaly with PER_SET orderings (real
+# consense), TREE-PUZZLE with PER_SET steps, FastTree and IQ-TREE (both
+# Jukes-Cantor), on the same file. Every program runs on one thread.
 # Environment: TP_STEPS ("S1 S2", default 1000 11000 up to 40 taxa),
-# TESSALY_ORDERINGS ("O1 O2", default 100 10100), REPEATS (default 3).
+# TESSALY_ORDERINGS ("O1 O2", default 100 10100), PER_SET (default 1000),
+# REPEATS (default 3).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 taxa=${2:-40}
@@ -23,18 +28,14 @@ fi
 read -r s1 s2 <<< "${TP_STEPS:-$steps}"
 read -r o1 o2 <<< "${TESSALY_ORDERINGS:-100 10100}"
 repeats=${REPEATS:-3}
+per_set=${PER_SET:-1000}
 puzzle=/usr/bin/tree-puzzle
+fasttree=/usr/bin/fasttree
+iqtree=/usr/bin/iqtree2
 
-if [ ! -x "$puzzle" ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "TREE-PUZZLE is missing. Install it with:" >&2
-    echo "  sudo apt-get install -y tree-puzzle" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends tree-puzzle
-fi
+for program in "$puzzle" "$fasttree" "$iqtree"; do
+  [ -x "$program" ] || { echo "peer.sh: $program is missing; tools/install-deps.sh test installs it" >&2; exit 1; }
+done
 [ "$taxa" -ge 5 ] || { echo "peer.sh: TAXA must be at least 5" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -80,6 +81,8 @@ puzzle_once() {
   echo $(( end - start ))
 }
 
+# tessaly_once ORDERINGS [copy]: with "copy", consense is a program that
+# copies the first puzzled tree.
 tessaly_once() {
   local folder
   folder=$(mktemp -d "$work/tessaly.XXXXXX")
@@ -87,8 +90,10 @@ tessaly_once() {
   (cd "$folder" && printf '/usr/lib/phylip\n\n' | "$build/setup/tessaly-setup" > /dev/null)
   # consense reads every puzzled tree, so its time grows with the orderings
   # too: a wrapper named in consenseLocation.txt logs it to tell it apart.
-  printf '#!/bin/sh\nstart=$(date +%%s%%N)\n/usr/lib/phylip/bin/consense\nstatus=$?\necho "$start $(date +%%s%%N)" >> "%s"\nexit $status\n' \
-    "$folder/consense-times.log" > "$folder/timed-consense"
+  local consense=/usr/lib/phylip/bin/consense
+  [ "${2:-}" = copy ] && consense='head -n 1 intree > outtree'
+  printf '#!/bin/sh\nstart=$(date +%%s%%N)\n%s\nstatus=$?\necho "$start $(date +%%s%%N)" >> "%s"\nexit $status\n' \
+    "$consense" "$folder/consense-times.log" > "$folder/timed-consense"
   chmod +x "$folder/timed-consense"
   sed -i "1s|^.* < |$folder/timed-consense < |" "$folder/consenseLocation.txt"
   local start end
@@ -101,6 +106,28 @@ tessaly_once() {
   consense=$(awk '{ t += $2 - $1 } END { printf "%d", t }' "$folder/consense-times.log")
   rm -rf "$folder"
   echo "$(( end - start )) $consense"
+}
+
+# FastTree and IQ-TREE on the alignment TREE-PUZZLE reads, Jukes-Cantor.
+fasttree_once() {
+  local start end
+  start=$(now)
+  OMP_NUM_THREADS=1 "$fasttree" -nt -quiet -nopr "$work/infile" > /dev/null 2>&1 ||
+    { echo "peer.sh: fasttree failed" >&2; exit 1; }
+  end=$(now)
+  echo $(( end - start ))
+}
+
+iqtree_once() {
+  local folder start end
+  folder=$(mktemp -d "$work/iqtree.XXXXXX")
+  cp "$work/infile" "$folder/infile"
+  start=$(now)
+  (cd "$folder" && "$iqtree" -s infile -m JC -T 1 --seed 1 --quiet > console.txt 2>&1) ||
+    { echo "peer.sh: iqtree failed, see its output:" >&2; tail -n 20 "$folder/console.txt" >&2; exit 1; }
+  end=$(now)
+  rm -rf "$folder"
+  echo $(( end - start ))
 }
 
 # The shortest of REPEATS runs: the least disturbed by the rest of the machine.
@@ -120,17 +147,35 @@ p2=$(fastest puzzle_once "$s2")
 q1=$(fastest tessaly_once "$o1")
 q2=$(fastest tessaly_once "$o2")
 
+u1=$(fastest tessaly_once "$o1" copy)
+u2=$(fastest tessaly_once "$o2" copy)
+
 read -r q1 c1 <<< "$q1"
 read -r q2 c2 <<< "$q2"
+read -r u1 v1 <<< "$u1"
+read -r u2 v2 <<< "$u2"
 
 awk -v p1="$p1" -v p2="$p2" -v s1="$s1" -v s2="$s2" -v q1="$q1" -v q2="$q2" -v o1="$o1" -v o2="$o2" \
-    -v c1="$c1" -v c2="$c2" 'BEGIN {
+    -v c1="$c1" -v c2="$c2" -v u1="$u1" -v u2="$u2" 'BEGIN {
   p = (p2 - p1) / (s2 - s1) / 1000; q = (q2 - q1) / (o2 - o1) / 1000
   r = (q2 - c2 - q1 + c1) / (o2 - o1) / 1000
   printf "TREE-PUZZLE: %10.2f us per puzzling step (%.2f s for %d, %.2f s for %d)\n", p, p1 / 1e9, s1, p2 / 1e9, s2
   if (p <= 0) print "TREE-PUZZLE: the extra steps drowned in the noise of its quartet evaluation; widen TP_STEPS"
   printf "tessaly:     %10.2f us per puzzled tree (%.2f s for %d, %.2f s for %d), %.2f us of it without consense\n", \
          q, q1 / 1e9, o1, q2 / 1e9, o2, r
-  if (q > 0 && p > 0) printf "ratio TREE-PUZZLE / tessaly: %.1f (%.1f without consense)\n", p / q, (r > 0 ? p / r : 0)
+  u = (u2 - u1) / (o2 - o1) / 1000
+  printf "tessaly:     %10.2f us per puzzled tree as a run spends it (consense copying one tree)\n", u
+  if (q > 0 && p > 0) printf "ratio TREE-PUZZLE / tessaly: %.1f (%.1f without consense, %.1f as a run spends it)\n", \
+                             p / q, (r > 0 ? p / r : 0), (u > 0 ? p / u : 0)
   else print "ratio TREE-PUZZLE / tessaly: undefined (a difference not above zero)"
+}'
+
+echo "one data set, whole analysis, fastest of $repeats (ms):"
+t=$(fastest tessaly_once "$per_set"); t=${t%% *}
+p=$(fastest puzzle_once "$per_set")
+f=$(fastest fasttree_once)
+i=$(fastest iqtree_once)
+awk -v t="$t" -v p="$p" -v f="$f" -v i="$i" -v n="$per_set" 'BEGIN {
+  printf "  tessaly %d orderings %10.1f\n  TREE-PUZZLE %d steps %10.1f\n  FastTree %20.1f\n  IQ-TREE %21.1f\n", \
+         n, t / 1e6, n, p / 1e6, f / 1e6, i / 1e6
 }'
