@@ -53,6 +53,7 @@ std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const Refer
     }
     std::vector<std::string> runWrites = ownFiles;
     runWrites.push_back(files.consensus);
+    runWrites.push_back(files.support);
     refuseReferenceAmong(reference, runWrites, "the run writes");
     refuseReferenceAmong(reference, setupFiles(), "tessaly-setup writes");
     std::error_code error;

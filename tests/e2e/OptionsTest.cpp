@@ -288,7 +288,7 @@ TEST(Options, WhatWouldFailLaterIsRefusedBeforeTheFirstDataSet)
 TEST(Options, AReferenceTreeUnderANameTheRunOrSetUpWritesIsRefusedAndKeepsItsTree)
 {
     // treedist's own scratch files, the results, the report and the summary,
-    // the consensus file, PHYLIP's log, and set-up's files: each would lose
+    // the consensus and support files, the checkpoint, PHYLIP's log, and set-up's files: each would lose
     // the tree, or the run would fail only after all the work.
     const std::pair<const char*, const char*> cases[] = {
         {"outtree", "the run writes"},          {"intree", "the run writes"},
@@ -296,7 +296,8 @@ TEST(Options, AReferenceTreeUnderANameTheRunOrSetUpWritesIsRefusedAndKeepsItsTre
         {"phylip.log", "the run writes"},       {"treedistanswers.txt", "the run writes"},
         {"treedistresults.txt", "the run writes"}, {"RESULTS_xA_1", "the run writes"},
         {"Average_xA_1", "the run writes"},     {"Summary_xA_1", "the run writes"},
-        {"outtree_xA_1", "the run writes"},     {"yes.txt", "tessaly-setup writes"},
+        {"outtree_xA_1", "the run writes"},     {"Support_xA_1", "the run writes"},
+        {"Resume_xA_1", "the run writes"},      {"yes.txt", "tessaly-setup writes"},
         {"./treedistLocation.txt", "tessaly-setup writes"},
     };
     for (const auto& [name, writer] : cases) {
