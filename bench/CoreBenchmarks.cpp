@@ -11,6 +11,7 @@
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTableFill.h"
+#include "tessaly/quartet/ReferenceQuartets.h"
 #include "tessaly/random/GlibcRandom.h"
 
 #include "simulate/JukesCantor.h"
@@ -102,6 +103,31 @@ void BM_FillQuartetTable(benchmark::State& state)
 BENCHMARK(BM_FillQuartetTable)
     ->Args({12, 1000, 1})->Args({40, 500, 1})->Args({40, 500, 0})->Args({100, 500, 1})->Args({100, 500, 0})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with the quartets' errors against a reference tree counted
+// during the fill (a caterpillar of the taxa). Arguments: taxa, sites,
+// threads (0: all cores).
+void BM_FillQuartetTableWithReference(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto& sequence = alignment(n, static_cast<int>(state.range(1)));
+    const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
+    tessaly::WorkerPool& pool = poolOf(threads);
+    std::vector<std::string> names;
+    std::string tree = "t0";
+    for (int k = 0; k < n; ++k) {
+        names.push_back("t" + std::to_string(k));
+        if (k > 0)
+            tree = "(" + tree + ",t" + std::to_string(k) + ")";
+    }
+    const auto reference = tessaly::ReferenceQuartets::of(tessaly::parseNewickTree(tree + ";", false), names);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessaly::fillQuartetTable(sequence, pool, &*reference).errors);
+    state.SetItemsProcessed(state.iterations() * tessaly::ncr(n, 4));
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_FillQuartetTableWithReference)
+    ->Args({40, 500, 1})->Args({100, 500, 1})->Args({100, 500, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The three-pass scoring into the searched table. Arguments: taxa, sites.
 void BM_FillSearchedTable(benchmark::State& state)

@@ -28,7 +28,7 @@ TreeCount countTrees(const std::string& text)
     return count;
 }
 
-std::vector<std::string> requireOneReferenceTree(const ReferenceTree& reference)
+NewickTree requireOneReferenceTree(const ReferenceTree& reference)
 {
     const std::string file = "the reference tree file " + reference.file;
     // A link loop or a folder that may not be searched is no missing file.
@@ -67,7 +67,7 @@ std::vector<std::string> requireOneReferenceTree(const ReferenceTree& reference)
         throw WorkingFolderError(file + " holds taxon " + repeated[0] + " more than once" +
                                  (repeated.size() > 1 ? " (and " + std::to_string(repeated.size() - 1) + " more)" : "") +
                                  "; treedist needs each taxon once");
-    return tree.taxonNames();
+    return tree;
 }
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/NewickTree.h"
 #include "tessaly/consensus/ReferenceChoice.h"
 
 #include <cstddef>
@@ -16,11 +17,10 @@ struct TreeCount {
 };
 TreeCount countTrees(const std::string& text);
 
-// Returns the taxa of the reference tree, in text order; throws
-// WorkingFolderError unless the file is a regular file that holds exactly
-// one tree as treedist reads it (see parseNewickTree: no comments, no
-// clade of one member or none, names without blanks or quotes) with each
-// taxon once.
-std::vector<std::string> requireOneReferenceTree(const ReferenceTree& reference);
+// Returns the reference tree; throws WorkingFolderError unless the file is
+// a regular file that holds exactly one tree as treedist reads it (see
+// parseNewickTree: no comments, no clade of one member or none, names
+// without blanks or quotes) with each taxon once.
+NewickTree requireOneReferenceTree(const ReferenceTree& reference);
 
 } // namespace tessaly

@@ -89,6 +89,8 @@ std::string headLine(const Checkpoint& checkpoint)
 std::string doneLine(const RunSummary::DataSetFigures& set, const Checkpoint* after)
 {
     Json line = {{"done", {set.number, set.taxa, set.sites, set.tiedQuartets, set.splits, set.meanSupport}}};
+    if (set.quartetErrors)
+        line["quartet_errors"] = {set.quartetErrors->quartets, set.quartetErrors->tied};
     if (after) {
         line["generator"] = after->generator;
         line["consensus_bytes"] = after->consensusBytes;
@@ -156,6 +158,10 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
             checkpoint.done.push_back({set.at(0).get<int>(), set.at(1).get<int>(), set.at(2).get<std::size_t>(),
                                        set.at(3).get<std::uint64_t>(), set.at(4).get<int>(),
                                        set.at(5).get<double>()});
+            if (entry.contains("quartet_errors"))
+                checkpoint.done.back().quartetErrors = RunSummary::QuartetErrors{
+                    entry.at("quartet_errors").at(0).get<std::uint64_t>(),
+                    entry.at("quartet_errors").at(1).get<std::uint64_t>()};
             if (entry.contains("generator")) {
                 checkpoint.generator = entry.at("generator").get<std::string>();
                 checkpoint.consensusBytes = entry.at("consensus_bytes").get<std::uintmax_t>();

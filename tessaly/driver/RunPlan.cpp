@@ -92,7 +92,8 @@ void requireReferenceTaxa(const std::vector<std::string>& referenceTaxa, const R
 // speed of this machine on the first data set's trees, when that is more
 // than a moment. Returns the first data set's table when it was filled for
 // that, so that the run does not fill it again.
-std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, WorkerPool& pool, std::ostream& err)
+std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, const NewickTree& reference, WorkerPool& pool,
+                                                   std::ostream& err)
 {
     const int n = static_cast<int>(first.names.size());
     const long double trees = std::stold(exhaustiveTreeCount(n));
@@ -101,7 +102,8 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, WorkerP
     std::string time;
     std::optional<QuartetTableFill> fill;
     if (n <= 40) {
-        fill = fillQuartetTable(first.sequences, pool);
+        const std::optional<ReferenceQuartets> quartets = ReferenceQuartets::of(reference, first.names);
+        fill = fillQuartetTable(first.sequences, pool, quartets ? &*quartets : nullptr);
         stopIfInterrupted("while the speed of exhaustive mode was measured");
         PuzzlingSettings sample;
         sample.orderingCount = 32;
@@ -194,10 +196,11 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
             refuseLargeExhaustiveRuns(file, plan.files.data);
     }
     plan.reference = referenceTreeFor(plan.files.dataName, options.reference);
-    requireReferenceTaxa(prepareWorkingFolder(plan.files, plan.reference), plan.reference, file);
+    plan.referenceTree = prepareWorkingFolder(plan.files, plan.reference);
+    requireReferenceTaxa(plan.referenceTree.taxonNames(), plan.reference, file);
 
     if (!options.hasData() && !file.dataSets.empty()) {
-        plan.firstTable = estimateExhaustive(file.dataSets[0], pool, err);
+        plan.firstTable = estimateExhaustive(file.dataSets[0], plan.referenceTree, pool, err);
         plan.puzzling = askForMode(in, out, static_cast<int>(file.dataSets[0].names.size()));
     }
     refuseTreesBeyondFreeSpace(plan);

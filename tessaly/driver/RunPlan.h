@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/NewickTree.h"
 #include "format/DataFile.h"
 #include "format/Formats.h"
 #include "tessaly/consensus/ReferenceChoice.h"
@@ -27,6 +28,7 @@ struct RunPlan {
     DataFile dataFile;          // read and checked once: what is worked on is what was checked
     DataFileStamp dataStamp;    // the data file as it was read, for the checkpoint
     ReferenceTree reference;
+    NewickTree referenceTree;   // read and checked once, for the quartets' errors
     PuzzlingSettings puzzling;  // the mode and the orderings
     unsigned seed = 0;
     bool seedFromClock = false;

@@ -47,6 +47,10 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
         nlohmann::ordered_json entry = {{"data_set", set.number}, {"taxa", set.taxa}, {"sites", set.sites},
                                         {"tied_quartets", set.tiedQuartets}, {"splits", set.splits},
                                         {"mean_support", set.meanSupport}};
+        if (set.quartetErrors) {
+            entry["quartet_errors"] = set.quartetErrors->quartets;
+            entry["quartet_error_ties"] = set.quartetErrors->tied;
+        }
         const std::size_t index = static_cast<std::size_t>(set.number) - 1;
         if (summary.alphabet == Alphabet::Bytes && index < summary.characters.size()) {
             const CharacterCounts& c = summary.characters[index];

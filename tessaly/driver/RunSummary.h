@@ -22,6 +22,10 @@ struct RunSummary {
     bool optionsMode = false;
     std::string format = "tessaly";
     Alphabet alphabet = Alphabet::Bytes;
+    struct QuartetErrors {
+        std::uint64_t quartets = 0;
+        std::uint64_t tied = 0;
+    };
     struct DataSetFigures {
         int number = 0;
         int taxa = 0;
@@ -29,6 +33,10 @@ struct RunSummary {
         std::uint64_t tiedQuartets = 0;
         int splits = 0;          // of the consensus tree
         double meanSupport = 0;  // of those splits, in percent
+        // The quartets whose topology differs from the reference tree's,
+        // and the ties among them; unknown for a data set whose table was
+        // filled without the reference.
+        std::optional<QuartetErrors> quartetErrors = std::nullopt;
     };
     std::vector<DataSetFigures> dataSets;
     std::vector<CharacterCounts> characters;  // of every data set of the file, in order

@@ -54,6 +54,7 @@ struct DataSetInFlight {
     long double trees = 0;
     long double treeBytes = 0;
     std::uint64_t tied = 0;
+    std::optional<RunSummary::QuartetErrors> quartetErrors;  // with the reference tree
     std::string generatorAfter;  // the generator's state after its draws
     std::optional<ConsenseFolder> folder;
     std::optional<ConsenseRun> consense;  // ended before its folder goes
@@ -80,9 +81,13 @@ void startDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<Qua
     progress.startStage(Progress::Stage::quartets);
 
     const std::string where = "during data set " + std::to_string(set.number);
-    const QuartetTableFill fill = prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool);
+    const std::optional<ReferenceQuartets> reference = ReferenceQuartets::of(plan.referenceTree, set.names);
+    const QuartetTableFill fill =
+        prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool, reference ? &*reference : nullptr);
     stopIfInterrupted(where.c_str());
     flight.tied = fill.tied;
+    if (fill.errors)
+        flight.quartetErrors = RunSummary::QuartetErrors{fill.errors->quartets, fill.errors->tied};
     // Ties are settled by the taxa's order in the file, which a study
     // should know of.
     if (fill.tied > 0)
@@ -153,7 +158,10 @@ RunSummary::DataSetFigures finishDataSet(DataSetInFlight& flight, const RunPlan&
     const SupportTree support = supportTree(consensus, n, flight.trees);
     appendWhole(plan.files.consensus, consensus.line);
     appendWhole(plan.files.support, support.line);
-    return {set.number, n, set.sequences[0].size(), flight.tied, support.splits, support.meanSupport};
+    RunSummary::DataSetFigures figures{set.number, n, set.sequences[0].size(), flight.tied, support.splits,
+                                       support.meanSupport};
+    figures.quartetErrors = flight.quartetErrors;
+    return figures;
 }
 
 // The files that --fresh moves aside, each to NAME.k with the smallest k

@@ -38,7 +38,7 @@ void refuseReferenceAmong(const ReferenceTree& reference, const std::vector<std:
 
 } // namespace
 
-std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const ReferenceTree& reference)
+NewickTree prepareWorkingFolder(const RunFiles& files, const ReferenceTree& reference)
 {
     refuseTooLongNames(files);
     // The files the run makes for itself: a link there is removed, so that
@@ -64,10 +64,10 @@ std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const Refer
     requireRegularOrMissing(files.consensus);
     requireRegularOrMissing(files.support);
     requireRegularOrMissing(files.treedistLocation);
-    const std::vector<std::string> taxa = requireOneReferenceTree(reference);
+    NewickTree tree = requireOneReferenceTree(reference);
     for (const std::string& name : ownFiles)
         removeLink(name);
-    return taxa;
+    return tree;
 }
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/NewickTree.h"
 #include "tessaly/consensus/ReferenceChoice.h"
 #include "tessaly/files/RunFiles.h"
 
@@ -15,6 +16,6 @@ namespace tessaly {
 // file that is not exactly one tree; then removes the links among the files
 // the run makes for itself (scratch files, the results and the report), so
 // that nothing is written through them. Returns the reference tree's taxa.
-std::vector<std::string> prepareWorkingFolder(const RunFiles& files, const ReferenceTree& reference);
+NewickTree prepareWorkingFolder(const RunFiles& files, const ReferenceTree& reference);
 
 } // namespace tessaly

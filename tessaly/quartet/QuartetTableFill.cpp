@@ -54,21 +54,38 @@ std::vector<Task> tasksOf(int n)
     return tasks;
 }
 
-// Scores and records the quartets of one task, BATCH at a time; returns
-// how many of them were tied.
-std::uint64_t fillTask(const Task& task, int n, const ColumnMasks& masks, QuartetTable& table)
+// What one task counts: ties, and the quartets that differ from the
+// reference tree's with the ties among them.
+struct TaskCounts {
+    std::uint64_t tied = 0;
+    std::uint64_t errors = 0;
+    std::uint64_t errorTies = 0;
+};
+
+// Scores and records the quartets of one task, BATCH at a time.
+TaskCounts fillTask(const Task& task, int n, const ColumnMasks& masks, QuartetTable& table,
+                    const ReferenceQuartets* reference)
 {
     int quartet[BATCH][4];
     std::int64_t counts[BATCH * NUM_CLASSES] = {};
     std::int64_t counted[BATCH] = {};
     TopologyChoice choice[BATCH];
     int held = 0;
-    std::uint64_t tied = 0;
+    TaskCounts found;
     auto flush = [&] {
         chooseTopologies(counts, counted, held, choice);
         for (int q = 0; q < held; ++q) {
             table.record(quartet[q], choice[q].topology);
-            tied += choice[q].tied ? 1 : 0;
+            found.tied += choice[q].tied ? 1 : 0;
+        }
+        if (reference != nullptr) {
+            for (int q = 0; q < held; ++q) {
+                const int truth = reference->topology(quartet[q]);
+                if (truth >= 0 && truth != choice[q].topology) {
+                    ++found.errors;
+                    found.errorTies += choice[q].tied ? 1 : 0;
+                }
+            }
         }
         held = 0;
     };
@@ -89,12 +106,13 @@ std::uint64_t fillTask(const Task& task, int n, const ColumnMasks& masks, Quarte
         }
     }
     flush();
-    return tied;
+    return found;
 }
 
 } // namespace
 
-QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, WorkerPool& pool)
+QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, WorkerPool& pool,
+                                  const ReferenceQuartets* reference)
 {
     const int n = static_cast<int>(sequence.size());
     const ColumnMasks masks(sequence, pool);
@@ -103,14 +121,24 @@ QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, Work
     const std::vector<Task> tasks = tasksOf(n);
     std::atomic<std::size_t> nextTask{0};
     std::atomic<std::uint64_t> tied{0};
+    std::atomic<std::uint64_t> errors{0};
+    std::atomic<std::uint64_t> errorTies{0};
     const int shares = pool.sharesFor(static_cast<std::uint64_t>(ncr(n, 4)) * std::max<std::size_t>(masks.words(), 1), SHARE);
     pool.run(shares, [&](int) {
-        std::uint64_t ownTies = 0;
-        for (std::size_t k = nextTask++; k < tasks.size() && pendingSignal() == 0; k = nextTask++)
-            ownTies += fillTask(tasks[k], n, masks, fill.table);
-        tied += ownTies;
+        TaskCounts own;
+        for (std::size_t k = nextTask++; k < tasks.size() && pendingSignal() == 0; k = nextTask++) {
+            const TaskCounts found = fillTask(tasks[k], n, masks, fill.table, reference);
+            own.tied += found.tied;
+            own.errors += found.errors;
+            own.errorTies += found.errorTies;
+        }
+        tied += own.tied;
+        errors += own.errors;
+        errorTies += own.errorTies;
     });
     fill.tied = tied;
+    if (reference != nullptr)
+        fill.errors = QuartetTableFill::Errors{errors, errorTies};
     return fill;
 }
 

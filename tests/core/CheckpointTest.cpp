@@ -26,6 +26,7 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
     written.settings = {false, 100, 7, true, "AA.tree", "fasta", "dna"};
     written.dataSets = 12;
     written.done = {{1, 4, 2, 1, 1, 87.5}, {2, 477, 100000, 0, 474, 61.25}};
+    written.done[1].quartetErrors = RunSummary::QuartetErrors{3000000000ULL, 17};
     written.generator = GlibcRandom(5).state();
     written.consensusBytes = 1234;
     written.supportBytes = 5678;
@@ -46,6 +47,10 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
     EXPECT_EQ(read->done[1].sites, 100000U);
     EXPECT_EQ(read->done[1].splits, 474);
     EXPECT_EQ(read->done[1].meanSupport, 61.25);
+    EXPECT_FALSE(read->done[0].quartetErrors);
+    ASSERT_TRUE(read->done[1].quartetErrors);
+    EXPECT_EQ(read->done[1].quartetErrors->quartets, 3000000000ULL);
+    EXPECT_EQ(read->done[1].quartetErrors->tied, 17U);
     EXPECT_EQ(read->generator, written.generator);
     EXPECT_EQ(read->consensusBytes, 1234U);
     EXPECT_EQ(read->supportBytes, 5678U);

@@ -157,7 +157,8 @@ def check_markdown(rows, markdown, methods):
                 ), f"results.md: {title}, {cell}, {method}: {entry} where results.csv gives {wanted}")
                 check(entry.endswith(mark) and (mark or not entry.endswith(("*", "†"))),
                       f"results.md: {title}, {cell}, {method}: {entry} is marked otherwise than results.csv says")
-    check({"Recovered", "Mean symmetric", "False positive", "Time"} <= seen, f"results.md has only the tables {seen}")
+    wanted = {"Recovered", "Mean symmetric", "False positive", "Time", *(["Tessaly's quartet"] if "tessaly" in methods else [])}
+    check(wanted <= seen, f"results.md has only the tables {seen}")
     # The marks come from Holm's correction over the peers of each cell.
     for cell_rows in by_cell.values():
         peers = [row for row in cell_rows.values() if row["mcnemar p"] != ""]
