@@ -170,6 +170,12 @@ class PeerSettings(unittest.TestCase):
             with self.assertRaises(methods.MethodError):
                 methods.saturated_pairs(outfile, 3, "log")
 
+    def test_a_menu_that_differs_fails_naming_the_log(self):
+        menu = " m                Model of substitution?  TN (Tamura-Nei 1993)\n"
+        methods.expect_settings(menu, ["Model of substitution?  TN"], "tree-puzzle.log")
+        with self.assertRaisesRegex(methods.MethodError, r"'Model of substitution\?  HKY.*'; see tree-puzzle.log$"):
+            methods.expect_settings(menu, ["Model of substitution?  HKY (Hasegawa et al. 1985)"], "tree-puzzle.log")
+
     def test_each_program_takes_the_models_it_has(self):
         described = [
             ({"program": "nj", "model": "K2P", "tstv": 2.0}, "PHYLIP dnadist Kimura 2-parameter distances, ts/tv 2.0, then neighbor"),
