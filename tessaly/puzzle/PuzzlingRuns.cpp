@@ -30,8 +30,9 @@ void randomize(int* order, int n, GlibcRandom& random)
 
 namespace {
 
-// Table rows (times 6) that make a share worth a thread: some 0.1 ms.
-constexpr std::uint64_t TREE_ROWS_PER_SHARE = 1 << 20;
+// Table rows (times 6) that make a share worth a thread: some 0.1 ms (64
+// trees of 12 taxa).
+constexpr std::uint64_t TREE_ROWS_PER_SHARE = 1 << 17;
 
 // One tree to build: its first four taxa are the start quartet, the rest are
 // inserted in order, each with its own draw for the choice among the
