@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "common/NewickTokens.h"
+#include "common/WholeNumber.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/phylip/PhylipFiles.h"
 
@@ -17,11 +18,6 @@
 namespace tessaly {
 
 namespace {
-
-bool isTaxonNumber(std::string_view word)
-{
-    return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The words after a ":" that make up a branch length: digits and points,
 // which consense may break over lines.
@@ -72,13 +68,11 @@ std::vector<int> relabelTree(std::string_view text, std::ostream& out, const std
             continue;  // the token after the length is looked at as any other
         }
         afterClade = false;
-        if (token.kind == NewickToken::Word && isTaxonNumber(token.text)) {
-            long long k = 0;
-            for (char digit : token.text) {
-                k = k * 10 + (digit - '0');
-                if (k > 2147483647LL)
-                    throw TreeTextError("holds a taxon number too large for any data set");
-            }
+        if (token.kind == NewickToken::Word && isWholeNumber(token.text)) {
+            const std::optional<unsigned long long> number = parseWholeNumber(token.text, 2147483647);
+            if (!number)
+                throw TreeTextError("holds a taxon number too large for any data set");
+            const auto k = static_cast<long long>(*number);
             if (k >= taxa)
                 throw TreeTextError("names taxon " + std::to_string(k) + ", but the data set has " +
                                     std::to_string(taxa) + " taxa");
