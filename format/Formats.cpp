@@ -48,8 +48,11 @@ struct FarEnough {};
 
 // What a file that today's format refused in data set `failed` looks like:
 // by its first word, or by its reading as PHYLIP up to that data set or to
-// its end; empty if like nothing. Returns the description and the format's name.
-std::pair<std::string, std::string> lookalike(std::istream& in, const std::string& fileName, int failed)
+// its end, under the same alphabet (a character it refuses is no sign of
+// another format); empty if like nothing. Returns the description and the
+// format's name.
+std::pair<std::string, std::string> lookalike(std::istream& in, const std::string& fileName, Alphabet alphabet,
+                                              int failed)
 {
     in.clear();
     in.seekg(0);
@@ -67,6 +70,7 @@ std::pair<std::string, std::string> lookalike(std::istream& in, const std::strin
     in.seekg(0);
     FileReading file;
     file.fileName = fileName;
+    file.alphabet = alphabet;
     PhylipShape shape;
     const auto farEnough = [failed](const DataSet& set) {
         if (set.number >= failed)
@@ -136,7 +140,7 @@ DataFile readData(std::istream& in, const std::string& fileName, const Reading& 
     } catch (const DataFileError& refusal) {
         if (reading.format)
             throw;
-        const auto [looks, name] = lookalike(in, fileName, read + 1);
+        const auto [looks, name] = lookalike(in, fileName, reading.alphabet, read + 1);
         if (looks.empty())
             throw;
         throw DataFileError(std::string(refusal.what()) + "; this looks like " + looks + "; " + reading.choose +

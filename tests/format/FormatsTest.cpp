@@ -223,6 +223,10 @@ TEST(Formats, AFileThatFailsTodaysFormatSaysWhichFormatItLooksLike)
     EXPECT_EQ(refusal(">a\nACGT\n", Format::Tessaly),
               "data.txt: data set 1, line 1: the taxon count '>a' is not a whole number");
     EXPECT_EQ(refusal("4 2\na AC\nb AC\nc AC\n", std::nullopt), "data.txt: data set 1, line 4: the file ends after 3 of 4 taxa");
+    // A character the alphabet refuses is no sign of another format, though
+    // a file of one line per taxon also reads as sequential PHYLIP.
+    EXPECT_EQ(refusal("4 2\na AC\nb AE\nc AC\nd AC\n", std::nullopt, Alphabet::Dna),
+              "data.txt: data set 1, line 3: the character 'E' at column 4 is not IUPAC DNA");
     // Nor does the refusal of the caller's check (the memory budget).
     std::istringstream in("4 2\na AC\nb AC\nc AC\nd AC\n");
     try {
