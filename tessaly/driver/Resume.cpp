@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "tessaly/consensus/ConsensusFile.h"
+#include "tessaly/driver/JsonText.h"
 
 #include <filesystem>
 #include <string>
@@ -34,7 +35,8 @@ std::string resumingCommand(const Checkpoint& checkpoint)
 // What changed in the data file since the checkpoint; empty when nothing did.
 std::string dataFileChange(const DataFileStamp& recorded, const DataFileStamp& now)
 {
-    if (recorded.name != now.name)
+    // The checkpoint holds the name as JSON does (bytes beyond UTF-8 as U+FFFD).
+    if (asJsonWrites(recorded.name) != asJsonWrites(now.name))
         return "it was " + recorded.name;
     if (recorded.size != now.size)
         return "its size";

@@ -1,4 +1,5 @@
 #include "tessaly/driver/Checkpoint.h"
+#include "tessaly/driver/Resume.h"
 
 #include "common/Errors.h"
 #include "tessaly/random/GlibcRandom.h"
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,34 @@ TEST(Checkpoint, NamesEverySettingThatDiffers)
                                         "alphabet bytes, now dna"}));
     EXPECT_EQ(settingsDiffer(recorded, {false, 200, 1, false, "AA.tree"}),
               (std::vector<std::string>{"orderings 100, now orderings 200"}));
+}
+
+TEST(Checkpoint, AStoppedRunOfADataFileNamedInLatin1GoesOn)
+{
+    // The checkpoint is JSON, which holds such a name with U+FFFD in place
+    // of its bytes; the name must still be the data file's.
+    TempFolder folder;
+    const std::string data = (folder / "xA_r\xe9sum\xe9.txt").string();
+    writeFile(data, "4 2\na AC\nb AC\nc AG\nd AG\n");
+    RunFiles files = runFilesFor(data);
+    files.consensus = (folder / "outtree").string();
+    files.support = (folder / "Support").string();
+    files.checkpoint = (folder / "Resume").string();
+    writeFile(files.consensus, "((a,b),(c,d));\n");
+    Checkpoint stopped;
+    stopped.data = stampDataFile(data);
+    stopped.settings = {false, 100, 7, false, "AA.tree"};
+    stopped.dataSets = 2;
+    stopped.done = {{1, 4, 2, 1, 1, 87.5}};
+    stopped.generator = GlibcRandom(5).state();
+    writeCheckpoint(files.checkpoint, stopped);
+
+    CheckpointSettings settings = stopped.settings;
+    std::ostringstream err;
+    const std::optional<Checkpoint> resumed =
+        findResumePoint(files, stampDataFile(data), settings, EarlierRuns{true, false}, err);
+    ASSERT_TRUE(resumed);
+    EXPECT_EQ(resumed->done.size(), 1U);
 }
 
 } // namespace
