@@ -169,7 +169,7 @@ void BM_Puzzling(benchmark::State& state)
 BENCHMARK(BM_Puzzling)
     ->Args({12, 1000, 1})->Args({40, 1000, 1})->Args({40, 1000, 0})->Args({100, 1000, 1})->Args({100, 1000, 0})
     ->Args({60, 10000, 1})->Args({60, 10000, 0})->Args({9, 0, 1})->Args({9, 0, 0})
-    ->Args({150, 100, 1})->Args({200, 100, 1})->Args({300, 20, 1})->Args({300, 300, 0})
+    ->Args({150, 100, 1})->Args({200, 100, 1})->Args({300, 20, 1})->Args({300, 300, 0})->Args({477, 5, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The straightforward puzzling on the searched table. Arguments: taxa, orderings.
