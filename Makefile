@@ -98,6 +98,10 @@ study: study-design build
 study-slurm: study-design build
 	$(STUDY_RUN) --profile slurm
 
+# Google Benchmark and the peers (TREE-PUZZLE, FastTree, IQ-TREE) are in
+# the test set.
+bench: DEPS_SET = test
+bench: REQUIRE_TESTS = ON
 bench: build
 	$(BUILD)/bench/tessaly-bench
 	bench/whole-run.sh $(BUILD)
