@@ -22,7 +22,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The format of the file; a checkpoint of another format is not resumed.
-constexpr int CHECKPOINT_FORMAT = 1;
+constexpr int CHECKPOINT_FORMAT = 2;
 
 std::string fnv1a(std::istream& in)
 {
@@ -67,6 +67,14 @@ DataFileStamp stampDataFile(const std::string& name)
     return stamp;
 }
 
+std::string referenceChecksum(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        throw WorkingFolderError("cannot read the reference tree file " + name + " to stamp the checkpoint");
+    return fnv1a(in);
+}
+
 namespace {
 
 // The first line: what the run is.
@@ -79,7 +87,8 @@ std::string headLine(const Checkpoint& checkpoint)
         {"settings", {{"exhaustive", checkpoint.settings.exhaustive}, {"orderings", checkpoint.settings.orderings},
                       {"seed", checkpoint.settings.seed}, {"seed_from_clock", checkpoint.settings.seedFromClock},
                       {"reference", checkpoint.settings.reference}, {"format", checkpoint.settings.format},
-                      {"alphabet", checkpoint.settings.alphabet}}},
+                      {"alphabet", checkpoint.settings.alphabet},
+                      {"reference_checksum", checkpoint.settings.referenceChecksum}}},
         {"data_sets", checkpoint.dataSets}};
     return jsonText(head) + "\n";
 }
@@ -142,7 +151,8 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
         checkpoint.settings = {settings.at("exhaustive").get<bool>(), settings.at("orderings").get<int>(),
                                settings.at("seed").get<unsigned>(), settings.at("seed_from_clock").get<bool>(),
                                settings.at("reference").get<std::string>(), settings.at("format").get<std::string>(),
-                               settings.at("alphabet").get<std::string>()};
+                               settings.at("alphabet").get<std::string>(),
+                               settings.at("reference_checksum").get<std::string>()};
         checkpoint.dataSets = head.at("data_sets").get<int>();
         while (std::getline(lines, line)) {
             // A last line without its line end was cut short while it was
@@ -186,6 +196,8 @@ std::vector<std::string> settingsDiffer(const CheckpointSettings& recorded, cons
         differ.push_back("seed " + std::to_string(recorded.seed) + ", now " + std::to_string(now.seed));
     if (asJsonWrites(recorded.reference) != asJsonWrites(now.reference))
         differ.push_back("reference " + recorded.reference + ", now " + now.reference);
+    else if (recorded.referenceChecksum != now.referenceChecksum)
+        differ.push_back("reference " + now.reference + " holds another tree than when the run stopped");
     if (recorded.format != now.format)
         differ.push_back("format " + recorded.format + ", now " + now.format);
     if (recorded.alphabet != now.alphabet)

@@ -22,6 +22,10 @@ struct DataFileStamp {
 // Stamps the data file; throws WorkingFolderError when it cannot be read.
 DataFileStamp stampDataFile(const std::string& name);
 
+// The checksum of the reference tree file's bytes; throws WorkingFolderError
+// when it cannot be read.
+std::string referenceChecksum(const std::string& name);
+
 // What decides the run's files besides the data file.
 struct CheckpointSettings {
     bool exhaustive = false;
@@ -31,6 +35,7 @@ struct CheckpointSettings {
     std::string reference;
     std::string format = "tessaly";  // the data file's, by the names of --format
     std::string alphabet = "bytes";  // and its alphabet's
+    std::string referenceChecksum{}; // the quartet errors of the data sets done count against it
 };
 
 // Where a run stands after its last whole data set, so that a stopped run

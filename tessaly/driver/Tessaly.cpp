@@ -206,7 +206,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     checkpoint.data = plan.dataStamp;
     checkpoint.settings = {plan.puzzling.exhaustive, plan.puzzling.orderingCount, plan.seed, plan.seedFromClock,
                            plan.reference.file, formatName(plan.reading.format.value_or(Format::Tessaly)),
-                           alphabetName(plan.reading.alphabet)};
+                           alphabetName(plan.reading.alphabet), referenceChecksum(plan.reference.file)};
     checkpoint.dataSets = static_cast<int>(plan.dataFile.dataSets.size());
     const std::optional<Checkpoint> resumed =
         plan.fresh ? std::nullopt

@@ -130,6 +130,10 @@ TEST(Checkpoint, NamesEverySettingThatDiffers)
                                         "alphabet bytes, now dna"}));
     EXPECT_EQ(settingsDiffer(recorded, {false, 200, 1, false, "AA.tree"}),
               (std::vector<std::string>{"orderings 100, now orderings 200"}));
+    CheckpointSettings rewritten = recorded;
+    rewritten.referenceChecksum = "0123456789abcdef";
+    EXPECT_EQ(settingsDiffer(recorded, rewritten),
+              (std::vector<std::string>{"reference AA.tree holds another tree than when the run stopped"}));
 }
 
 TEST(Checkpoint, AStoppedRunOfADataFileNamedInLatin1GoesOn)

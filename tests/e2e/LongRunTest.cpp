@@ -229,6 +229,16 @@ TEST(Resume, AChangedDataFileOrOtherSettingsAreRefusedAndTouchNothing)
     for (const Case& c : cases)
         expectRefusedUntouched(work, c.options, c.message);
 
+    // The reference tree file rewritten with another tree: the data sets
+    // done counted their quartet errors against the tree it held.
+    const std::string reference = readFile(work / "AA.tree");
+    writeFile(work / "AA.tree", caterpillarTree(swapped(taxonNames(10), 0, 9)));
+    expectRefusedUntouched(work, RUN,
+                           "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4 with other "
+                           "settings (reference AA.tree holds another tree than when the run stopped): give its "
+                           "settings to go on with it, or --fresh to move its files aside and start over");
+    writeFile(work / "AA.tree", reference);
+
     // One character of the data file changed, its size the same.
     std::string data = readFile(work / "xA_R");
     const std::size_t site = data.find('\n') + 4;
