@@ -60,15 +60,19 @@ struct DataSetInFlight {
     std::optional<ConsenseRun> consense;  // ended before its folder goes
 };
 
-// One data set from its quartet table to its consense, started in its
-// folder; `prepared` is its table when that was filled already. What it
-// says goes to `out` and `err`.
-void startDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<QuartetTableFill> prepared,
-                  RunPlan& plan, WorkerPool& pool, GlibcRandom& random, Progress& progress, std::ostream& out,
-                  std::ostream& err)
+// Tables of up to this size are filled, and their trees puzzled, a data
+// set per thread, several data sets side by side.
+constexpr unsigned long long SIDE_BY_SIDE_TABLE_BYTES = 1 << 20;
+
+// One data set from its quartet table to its trees in its consense folder;
+// `prepared` is its table when that was filled already. What it says goes
+// to `out` and `err`.
+void puzzleDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<QuartetTableFill> prepared,
+                   const RunPlan& plan, WorkerPool& pool, GlibcRandom& random, Progress& progress, std::ostream& out,
+                   std::ostream& err)
 {
     const int n = static_cast<int>(set.names.size());
-    PuzzlingSettings& puzzling = plan.puzzling;
+    PuzzlingSettings puzzling = plan.puzzling;
     progress.startDataSet(set.number, flight.trees);
     // The trees of the data set before, replaced whatever happens next: the
     // disk holds the trees of the data sets in flight alone.
@@ -103,12 +107,17 @@ void startDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<Qua
         throw UserError("data set " + std::to_string(set.number) +
                         ": 0 tree orderings give consense no trees to summarise");
 
+}
+
+// Starts the data set's consense in its folder.
+void startConsense(DataSetInFlight& flight, const RunPlan& plan, Progress& progress)
+{
     // PHYLIP's own screen output, in the dialogue, takes the line instead.
     if (plan.screenLog.empty())
         progress.clear();
     else
         progress.startStage(Progress::Stage::consense);
-    flight.consense.emplace(plan.phylip.consense, folder.path(), folder.screenLog());
+    flight.consense.emplace(plan.phylip.consense, flight.folder->path(), flight.folder->screenLog());
 }
 
 // Passes on what the data set said and was held back.
@@ -299,14 +308,97 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             passOn(*inFlight.front(), shown, err);
         stopIfInterrupted(("after data set " + std::to_string(number)).c_str());
     };
-    for (std::size_t k = summary.dataSets.size(); k < plan.dataFile.dataSets.size(); ++k) {
-        const DataSet& set = plan.dataFile.dataSets[k];
-        const int n = static_cast<int>(set.names.size());
+    const std::size_t dataSets = plan.dataFile.dataSets.size();
+    auto newFlight = [&](std::size_t k) {
+        const int n = static_cast<int>(plan.dataFile.dataSets[k].names.size());
         auto flight = std::make_unique<DataSetInFlight>();
         flight->index = k;
         flight->trees = plan.puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
                                                  : static_cast<long double>(plan.puzzling.orderingCount);
         flight->treeBytes = flight->trees * treeLineBytes(n);
+        return flight;
+    };
+    // A data set whose start failed: those before it finish first, then its
+    // trees so far stand where one at a time leaves them, and it says what
+    // it said.
+    auto failedStart = [&](DataSetInFlight& flight, std::exception_ptr failure) {
+        while (!inFlight.empty())
+            finishOldest();
+        if (flight.folder)
+            movePhylipFile(PHYLIP_INTREE, flight.folder->path(), plan.files.phylipFolder);
+        passOn(flight, shown, err);
+        const DataSet& set = plan.dataFile.dataSets[flight.index];
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            const int n = static_cast<int>(set.names.size());
+            throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
+                            std::to_string(n) + " taxa of " + std::to_string(set.sequences[0].size()) +
+                            " sites, which need about " +
+                            std::to_string(workingBytes(n, set.sequences[0].size(), pool.size()) >> 20) + " MiB");
+        }
+    };
+    auto pushFlight = [&](std::unique_ptr<DataSetInFlight> flight) {
+        startConsense(*flight, plan, progress);
+        treeBytes += flight->treeBytes;
+        inFlight.push_back(std::move(flight));
+        // The oldest unfinished data set says what it held back.
+        if (inFlight.size() == 1)
+            passOn(*inFlight.front(), shown, err);
+    };
+    for (std::size_t k = summary.dataSets.size(); k < dataSets;) {
+        // Small data sets in random mode are filled and puzzled side by
+        // side, one per thread, each with the generator where the data sets
+        // before it leave it.
+        std::size_t group = 0;
+        long double groupBytes = 0;
+        while (pool.size() > 1 && !plan.puzzling.exhaustive && k + group < dataSets &&
+               static_cast<int>(group) < pool.size() && !(k + group == 0 && plan.firstTable)) {
+            const DataSet& set = plan.dataFile.dataSets[k + group];
+            const int n = static_cast<int>(set.names.size());
+            const long double bytes = plan.puzzling.orderingCount * treeLineBytes(n);
+            if (QuartetTable::bytesFor(n) > SIDE_BY_SIDE_TABLE_BYTES || groupBytes + bytes > treeSpace)
+                break;
+            groupBytes += bytes;
+            ++group;
+        }
+        if (group > 1) {
+            while (!inFlight.empty() && (static_cast<int>(inFlight.size() + group) > pool.size() ||
+                                         treeBytes + groupBytes > treeSpace))
+                finishOldest();
+            std::vector<std::unique_ptr<DataSetInFlight>> flights;
+            std::vector<GlibcRandom> generators;
+            for (std::size_t g = 0; g < group; ++g) {
+                flights.push_back(newFlight(k + g));
+                generators.push_back(random);
+                skipPuzzlingDraws(static_cast<int>(plan.dataFile.dataSets[k + g].names.size()),
+                                  plan.puzzling.orderingCount, random);
+            }
+            std::vector<std::exception_ptr> failures(group);
+            pool.run(static_cast<int>(group), [&](int g) {
+                DataSetInFlight& flight = *flights[static_cast<std::size_t>(g)];
+                WorkerPool alone(1);
+                Progress unseen(err, false, 0);
+                try {
+                    puzzleDataSet(flight, plan.dataFile.dataSets[flight.index], std::nullopt, plan, alone,
+                                  generators[static_cast<std::size_t>(g)], unseen, flight.out, flight.err);
+                } catch (...) {
+                    failures[static_cast<std::size_t>(g)] = std::current_exception();
+                }
+            });
+            for (std::size_t g = 0; g < group; ++g) {
+                if (failures[g])
+                    failedStart(*flights[g], failures[g]);
+                if (static_cast<int>(inFlight.size()) >= pool.size())
+                    finishOldest();
+                progress.startDataSet(plan.dataFile.dataSets[k + g].number, flights[g]->trees);
+                pushFlight(std::move(flights[g]));
+            }
+            k += group;
+            continue;
+        }
+        const DataSet& set = plan.dataFile.dataSets[k];
+        auto flight = newFlight(k);
         while (!inFlight.empty() && (static_cast<int>(inFlight.size()) >= pool.size() ||
                                      treeBytes + flight->treeBytes > treeSpace))
             finishOldest();
@@ -314,30 +406,15 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         if (k == 0)
             prepared = std::move(plan.firstTable);
         try {
-            try {
-                // Said at once when the data sets before it are finished.
-                const bool first = inFlight.empty();
-                startDataSet(*flight, set, std::move(prepared), plan, pool, random, progress,
-                             first ? shown : flight->out, first ? err : flight->err);
-            } catch (const std::bad_alloc&) {
-                throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
-                                std::to_string(n) + " taxa of " + std::to_string(set.sequences[0].size()) +
-                                " sites, which need about " +
-                                std::to_string(workingBytes(n, set.sequences[0].size(), pool.size()) >> 20) +
-                                " MiB");
-            }
+            // Said at once when the data sets before it are finished.
+            const bool first = inFlight.empty();
+            puzzleDataSet(*flight, set, std::move(prepared), plan, pool, random, progress,
+                          first ? shown : flight->out, first ? err : flight->err);
         } catch (...) {
-            const std::exception_ptr failure = std::current_exception();
-            while (!inFlight.empty())
-                finishOldest();
-            // Its trees so far stand where one at a time leaves them.
-            if (flight->folder)
-                movePhylipFile(PHYLIP_INTREE, flight->folder->path(), plan.files.phylipFolder);
-            passOn(*flight, shown, err);
-            std::rethrow_exception(failure);
+            failedStart(*flight, std::current_exception());
         }
-        treeBytes += flight->treeBytes;
-        inFlight.push_back(std::move(flight));
+        pushFlight(std::move(flight));
+        ++k;
     }
     while (!inFlight.empty())
         finishOldest();

@@ -28,6 +28,15 @@ void randomize(int* order, int n, GlibcRandom& random)
     }
 }
 
+void skipPuzzlingDraws(int n, int orderingCount, GlibcRandom& random)
+{
+    for (int k = 0; k < orderingCount; ++k) {
+        const int exchanges = n + random.next() % 100;
+        for (int e = 0; e < 2 * exchanges + n - 4; ++e)
+            random.next();
+    }
+}
+
 namespace {
 
 // Table rows (times 6) that make a share worth a thread: some 0.1 ms (64

@@ -26,6 +26,11 @@ std::size_t treesPerBatch(int n, int threads);
 // (n to n + 99), then two draws, each taken modulo n, per exchange.
 void randomize(int* order, int n, GlibcRandom& random);
 
+// Takes the draws that runPuzzling takes in random mode for a data set of n
+// taxa and `orderingCount` orders, without building a tree, so that the
+// generator stands where that run would leave it.
+void skipPuzzlingDraws(int n, int orderingCount, GlibcRandom& random);
+
 // Builds every tree of one data set on the pool's threads and writes each
 // as one line, its text followed by ";", to `trees`. Exhaustive mode writes the tree count to
 // `console` after every 1000 trees. The draws are taken in the order of a

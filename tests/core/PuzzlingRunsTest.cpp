@@ -104,6 +104,21 @@ TEST(PuzzlingRuns, WriteTheSameTreesOnEveryThreadCount)
     }
 }
 
+TEST(PuzzlingRuns, SkippingTheDrawsLeavesTheGeneratorWhereARunLeavesIt)
+{
+    WorkerPool pool(1);
+    for (int n : {4, 5, 12, 31}) {
+        const QuartetTable table = fillQuartetTable(test::randomAlignment(n, 20, static_cast<unsigned>(n)), pool).table;
+        for (int orderings : {0, 1, 37}) {
+            GlibcRandom run(static_cast<unsigned>(n + orderings));
+            runs(table, false, orderings, 1, run);
+            GlibcRandom skipped(static_cast<unsigned>(n + orderings));
+            skipPuzzlingDraws(n, orderings, skipped);
+            EXPECT_TRUE(skipped == run) << n << " taxa, " << orderings << " orderings";
+        }
+    }
+}
+
 TEST(Randomize, MakesBetweenNAndNPlus99ExchangesOfAPermutation)
 {
     for (unsigned seed : {1u, 2u, 3u, 99u}) {
