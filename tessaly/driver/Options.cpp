@@ -29,6 +29,17 @@ constexpr WholeNumberRange ORDERINGS{1, INT_MAX};
 constexpr WholeNumberRange SEED{0, UINT_MAX};
 constexpr WholeNumberRange THREADS{1, MAX_THREADS};
 
+// A file or folder option must name one: an empty name would reach the
+// run as a file that cannot be opened, with a blank where its name goes.
+struct NonEmptyName {
+    const char* what;
+
+    std::string operator()(const std::string& text) const
+    {
+        return text.empty() ? std::string("an empty ") + what + " name" : std::string();
+    }
+};
+
 // The value of a number option that its range has accepted.
 unsigned long long wholeNumber(const std::string& text, const WholeNumberRange& range)
 {
@@ -50,7 +61,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     std::string orderings;
     std::string seed;
     std::string threads;
-    auto* dataOption = app.add_option("--data", data, "the data file; then no question is asked")->type_name("FILE");
+    auto* dataOption = app.add_option("--data", data, "the data file; then no question is asked")
+                           ->type_name("FILE")
+                           ->check(NonEmptyName{"file"});
     auto* orderingsOption =
         app.add_option("--orderings", orderings, "random mode: orders of the taxa per data set, 1 to 2147483647")
             ->type_name("N")
@@ -60,12 +73,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     orderingsOption->excludes(exhaustiveOption);
     auto* referenceOption =
         app.add_option("--reference", reference, "the reference tree file (default: chosen by the data file's name)")
-            ->type_name("FILE");
+            ->type_name("FILE")
+            ->check(NonEmptyName{"file"});
     auto* phylipOption =
         app.add_option("--phylip", phylip,
                        "the PHYLIP folder, with consense and treedist in its exe/ or bin/, such as /usr/lib/phylip "
                        "(default: the folder tessaly-setup recorded here; with --data and no set-up, /usr/lib/phylip)")
-            ->type_name("DIR");
+            ->type_name("DIR")
+            ->check(NonEmptyName{"folder"});
     auto* seedOption = app.add_option("--seed", seed, "seed of the random generator, 0 to 4294967295 (default: "
                                                       "TESSALY_SEED, or the clock)")
                            ->type_name("S")

@@ -179,6 +179,9 @@ TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
         {{"-x"}, "tessaly: -x: unknown option"},
         {{"xA_1"}, "tessaly: 'xA_1': unexpected argument"},
         {{"--data"}, "tessaly: --data: 1 required"},
+        {{"--data", "", "--orderings", "5"}, "tessaly: --data: an empty file name"},
+        {{"--data", "xA_1", "--orderings", "5", "--reference", ""}, "tessaly: --reference: an empty file name"},
+        {{"--data", "xA_1", "--orderings", "5", "--phylip", ""}, "tessaly: --phylip: an empty folder name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
