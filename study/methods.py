@@ -74,6 +74,7 @@ class Job:
         self.log = log
         self.wall = 0.0
         self.cpu = 0.0
+        self.started = time.time()  # the clock's time, for the span of the whole study
 
     def run(self, arguments, answers=None, stdout=None):
         wall, cpu = run_program(arguments, self.log, cwd=self.folder, answers=answers, stdout=stdout)

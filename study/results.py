@@ -9,6 +9,7 @@ import json
 import os
 import platform
 import re
+import time
 
 import splits
 from methods import MethodError
@@ -72,6 +73,8 @@ def record(path, job, trees, distances, reference, extra=None):
         "false negatives": [negatives for _, negatives in errors],
         "wall": job.wall,
         "cpu": job.cpu,
+        "started": job.started,
+        "ended": time.time(),
         "versions": versions,
         "machine": machine(),
         "trees": trees,

@@ -195,6 +195,7 @@ def write_markdown(study, rows, path):
     wall = sum(row["result"]["wall"] for row in rows)
     cpu = sum(row["result"]["cpu"] for row in rows)
     machines = sorted({row["result"]["machine"] for row in rows})
+    span = max(row["result"]["ended"] for row in rows) - min(row["result"]["started"] for row in rows)
     with open(path, "w") as file:
         file.write(
             f"# Accuracy study: design {study.design}\n\n"
@@ -213,7 +214,8 @@ def write_markdown(study, rows, path):
         file.write(
             f"\nPrograms: {versions(rows)}.\n\n"
             "## Machine and time\n\n"
-            f"{'; '.join(machines)}. The methods' programs took {wall:.1f} s wall and {cpu:.1f} s CPU in all.\n\n"
+            f"{'; '.join(machines)}. The methods' programs took {wall:.1f} s wall and {cpu:.1f} s CPU in all; "
+            f"from the first method's job to the end of the last, {span / 60:.1f} min.\n\n"
         )
         write_table(file, study, rows, "Recovered (% of data sets, 95 % Wilson interval)", entry_recovered,
                     "The percentage of data sets whose tree equals the model tree. * marks a peer that differs "

@@ -99,6 +99,11 @@ run_study "$work/local" --cores 2 --show-failed-logs \
   || { cat "$work/local.log"; fail "the local run failed"; }
 check_results "$work/local/results/small" "$datasets" "$all_methods" "${cells[*]}" "$titles"
 cat "$work/local/results/small/results.md"
+# A job run again starts over, whatever checkpoint an earlier tessaly left.
+echo "not a checkpoint" >"$work/local/results/small/work/${cells[0]}/Resume_${cells[0]}"
+run_study "$work/local" --cores 2 --forcerun "analyse_${trees[0]}" \
+  || { cat "$work/local.log"; fail "a job run again did not start over"; }
+check_results "$work/local/results/small" "$datasets" "$all_methods" "${cells[*]}" "$titles"
 
 # --- 2. Seven model trees of other names, two depths, two methods -----------
 echo "local run on seven model trees of other names"
