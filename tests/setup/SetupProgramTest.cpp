@@ -206,9 +206,7 @@ TEST(SetupProgram, ALongPhylipFolderPathGivesLinesThatTessalyRuns)
     fs::path phylip = build.path();
     for (int level = 0; level < 8; ++level)
         phylip /= "phylip 3.697 folder " + std::to_string(level) + std::string(180, 'p');
-    fs::create_directories(phylip / "exe");
-    for (const char* program : {"consense", "treedist"})
-        fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / program, phylip / "exe" / program);
+    makeSourceBuild(phylip);
     ASSERT_GT(phylip.string().size(), 1500u);
 
     ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, phylip.string() + "\n", work.path());
@@ -249,9 +247,7 @@ TEST(SetupProgram, FolderWithAQuoteInItsNameIsRefusedAtOnce)
 {
     TempFolder work;
     TempFolder build;
-    const fs::path phylip = build / "phylip\"3.697";
-    fs::create_directories(phylip / "exe");
-    fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / "consense", phylip / "exe" / "consense");
+    const fs::path phylip = makeSourceBuild(build / "phylip\"3.697");
     ProgramResult result = runProgram(TESSALY_SETUP_BIN, {}, phylip.string() + "\n" + phylip.string() + "\n",
                                       work.path());
     EXPECT_EQ(result.status, 1);
@@ -268,9 +264,7 @@ TEST(SetupProgram, FolderWithALineBreakInItsNameIsRefusedAtOnce)
     TempFolder work;
     TempFolder build;
     // consense starts from it, but the recorded line would be cut in two.
-    const fs::path phylip = build / "phylip\n3.697";
-    fs::create_directories(phylip / "bin");
-    fs::create_symlink(fs::path(PHYLIP_DIR) / "bin" / "consense", phylip / "bin" / "consense");
+    const fs::path phylip = makeSourceBuild(build / "phylip\n3.697");
     const ProgramResult result = runProgram(TESSALY_SETUP_BIN, {"--phylip", phylip.string()}, "", work.path());
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "tessaly-setup: the PHYLIP folder " + build.path().string() +
