@@ -49,8 +49,21 @@ std::string modeOf(const CheckpointSettings& settings)
 
 bool DataFileStamp::operator==(const DataFileStamp& other) const
 {
-    // A name as the checkpoint holds it.
-    return asJsonWrites(name) == asJsonWrites(other.name) && size == other.size && modified == other.modified && checksum == other.checksum;
+    return dataFileChange(*this, other).empty();
+}
+
+std::string dataFileChange(const DataFileStamp& recorded, const DataFileStamp& now)
+{
+    // The checkpoint holds the name as JSON does (bytes beyond UTF-8 as U+FFFD).
+    if (asJsonWrites(recorded.name) != asJsonWrites(now.name))
+        return "it was " + recorded.name;
+    if (recorded.size != now.size)
+        return "its size";
+    if (recorded.checksum != now.checksum)
+        return "its contents";
+    if (recorded.modified != now.modified)
+        return "its time";
+    return "";
 }
 
 DataFileStamp stampDataFile(const std::string& name)

@@ -19,6 +19,10 @@ struct DataFileStamp {
     bool operator==(const DataFileStamp& other) const;
 };
 
+// What changed in the data file since the `recorded` stamp, as a few words
+// for a message; empty when nothing did.
+std::string dataFileChange(const DataFileStamp& recorded, const DataFileStamp& now);
+
 // Stamps the data file; throws WorkingFolderError when it cannot be read.
 DataFileStamp stampDataFile(const std::string& name);
 

@@ -2,7 +2,6 @@
 
 #include "common/Errors.h"
 #include "tessaly/consensus/ConsensusFile.h"
-#include "tessaly/driver/JsonText.h"
 
 #include <filesystem>
 #include <string>
@@ -30,21 +29,6 @@ std::string resumingCommand(const Checkpoint& checkpoint)
            " --seed " + std::to_string(settings.seed) + " --reference " + settings.reference +
            (settings.format == "tessaly" ? "" : " --format " + settings.format) +
            (settings.alphabet == "bytes" ? "" : " --alphabet " + settings.alphabet);
-}
-
-// What changed in the data file since the checkpoint; empty when nothing did.
-std::string dataFileChange(const DataFileStamp& recorded, const DataFileStamp& now)
-{
-    // The checkpoint holds the name as JSON does (bytes beyond UTF-8 as U+FFFD).
-    if (asJsonWrites(recorded.name) != asJsonWrites(now.name))
-        return "it was " + recorded.name;
-    if (recorded.size != now.size)
-        return "its size";
-    if (recorded.checksum != now.checksum)
-        return "its contents";
-    if (recorded.modified != now.modified)
-        return "its time";
-    return "";
 }
 
 std::string joined(const std::vector<std::string>& parts)
