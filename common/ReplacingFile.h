@@ -40,4 +40,9 @@ private:
     bool committed_ = false;
 };
 
+// Removes the new files that replacements of `path` left beside it when
+// their process was killed before it renamed them. Only for a caller that
+// holds the folder, so that no replacement of `path` is under way.
+void removeLeftOverReplacements(const std::string& path);
+
 } // namespace tessaly

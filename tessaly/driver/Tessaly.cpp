@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "common/OutputFile.h"
+#include "common/ReplacingFile.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/consensus/ConsensusFile.h"
 #include "tessaly/consensus/Support.h"
@@ -291,6 +292,8 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     // folder; they are finished in data-set order, and a data set that fails
     // to start lets those before it finish first, as one at a time would.
     removeLeftOverConsenseFolders(plan.files);
+    for (const std::string& file : plan.files.ownFiles())
+        removeLeftOverReplacements(file);
     std::deque<std::unique_ptr<DataSetInFlight>> inFlight;
     const long double treeSpace =
         plan.treeSpace > 0 ? std::min(plan.treeSpace, IN_FLIGHT_TREE_BYTES) : IN_FLIGHT_TREE_BYTES;

@@ -1,6 +1,7 @@
 #include "common/WorkingFiles.h"
 
 #include "common/Errors.h"
+#include "common/ReplacingFile.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,33 @@ TEST(WorkingFiles, RemoveTakesAFileAndLeavesWhatIsNoFile)
     fs::create_directory(folder / "folder");
     removeFile((folder / "folder").string());
     EXPECT_TRUE(fs::is_directory(folder / "folder"));
+}
+
+TEST(WorkingFiles, WhatAKilledReplacementLeftBesideAFileIsRemovedAndNothingElse)
+{
+    TempFolder folder;
+    const std::string report = (folder / "Average_x").string();
+    writeFile(report, "kept\n");
+    const char* leftOver[] = {".Average_x.4242-0.new", ".Average_x.17-3.new"};
+    const char* others[] = {".Average_x.new", ".Average_x.12-.new", ".Average_x.-1.new", ".Average_x.a-1.new",
+                            ".Average_x.1-2-3.new", ".Average_xy.1-0.new", ".Summary_x.1-0.new", "Average_x.1-0.new"};
+    for (const char* name : leftOver)
+        writeFile(folder / name, "cut");
+    for (const char* name : others)
+        writeFile(folder / name, "someone else's");
+    removeLeftOverReplacements(report);
+    for (const char* name : leftOver)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const char* name : others)
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(readFile(report), "kept\n");
+
+    // The names it removes are those a replacement writes under.
+    ReplacingFile replacing(report);
+    replacing.stream() << "new\n";
+    removeLeftOverReplacements(report);
+    EXPECT_THROW(replacing.commit(), WorkingFolderError);
+    EXPECT_EQ(readFile(report), "kept\n");
 }
 
 } // namespace
