@@ -88,10 +88,12 @@ TEST(SupportValues, EveryConsensusTreeWithTheShareOfTreesThatHoldEachSplit)
 // Four data sets of ten taxa, and a consense that, the first time it runs
 // for data set `stopAt`, sends `signal` to tessaly (a killed tessaly gets no
 // consense) once the data sets before it are done: the consense of several
-// data sets runs at once, each in a folder that ends in its number.
+// data sets runs at once, each in a folder that ends in its number. The
+// consense of data set `holdAt` waits some ten seconds first, so that a run
+// the test stops from outside is still at work when the signal comes.
 const std::vector<std::string> RUN{"--data", "xA_R", "--orderings", "300", "--seed", "5", "--threads", "2"};
 
-void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& signal)
+void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& signal, int holdAt = 0)
 {
     const auto leaves = taxonNames(10);
     std::vector<DataSet> sets;
@@ -101,7 +103,12 @@ void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& s
     const fs::path consense = work / "stopper" / "consense";
     const std::string stopped = (work / "stopper" / "stopped").string();
     const std::string checkpoint = (work / "Resume_xA_R").string();
-    writeScript(consense, "if [ ${PWD##*-} -eq " + std::to_string(stopAt) + " ] && [ ! -e '" + stopped + "' ]; then\n"
+    const std::string held = (work / "stopper" / "held").string();
+    writeScript(consense, "if [ ${PWD##*-} -eq " + std::to_string(holdAt) + " ] && [ ! -e '" + held + "' ]; then\n"
+                          "  touch '" + held + "'\n"
+                          "  i=0; while [ $i -lt 1000 ]; do sleep 0.01; i=$((i + 1)); done\n"
+                          "fi\n"
+                          "if [ ${PWD##*-} -eq " + std::to_string(stopAt) + " ] && [ ! -e '" + stopped + "' ]; then\n"
                           "  touch '" + stopped + "'\n"
                           "  until [ $(grep -o '\"done\":[[][^\"]*' '" + checkpoint + "' 2>/dev/null | grep -o '[[][0-9]' | wc -l) -ge " +
                               std::to_string(stopAt - 1) + " ]; do sleep 0.01; done\n"
@@ -119,8 +126,8 @@ void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& s
 std::map<std::string, std::string> comparedFiles(const TempFolder& work)
 {
     auto files = folderContents(work.path());
-    for (const char* name : {"stopper", "stopper/consense", "stopper/stopped", "consenseLocation.txt", "phylip.log",
-                             "Resume_xA_R"})
+    for (const char* name : {"stopper", "stopper/consense", "stopper/stopped", "stopper/held",
+                             "consenseLocation.txt", "phylip.log", "Resume_xA_R"})
         files.erase(name);
     auto summary = nlohmann::json::parse(files.at("Summary_xA_R"));
     summary.erase("finished");
@@ -140,6 +147,7 @@ TEST(Resume, AStoppedRunGoesOnToTheFilesOfAnUnbrokenRun)
         const char* signal;
         int consenseRun;          // stop while this consense runs, or
         const char* outputLine;   // as soon as this line is out
+        int holdAt = 0;           // the data set whose consense waits
     };
     const Case cases[] = {
         {"SIGINT while consense runs for data set 2", "INT", 2, nullptr},
@@ -147,12 +155,14 @@ TEST(Resume, AStoppedRunGoesOnToTheFilesOfAnUnbrokenRun)
         {"SIGKILL while consense runs for data set 1, before any checkpoint", "KILL", 1, nullptr},
         {"SIGINT during the table and trees of data set 3", "INT", 0, "Working on tree 3 "},
         {"SIGKILL between data sets 1 and 2, or early in data set 2", "KILL", 0, "Working on tree 2 "},
-        {"SIGKILL during the last data set", "KILL", 0, "Working on tree 4 "},
+        // Data sets finish side by side: the last one's consense waits, so
+        // that the run cannot end before the signal.
+        {"SIGKILL during the last data set", "KILL", 0, "Working on tree 4 ", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder work;
-        prepareStoppingRun(work, c.consenseRun, c.signal);
+        prepareStoppingRun(work, c.consenseRun, c.signal, c.holdAt);
         {
             StartedProgram run(TESSALY_BIN, RUN, "", work.path());
             if (c.outputLine) {
