@@ -4,6 +4,12 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+// Counting with 512-bit vectors, for the CPUs that have them.
+#define TESSALY_VECTOR_COUNTING 1
+#endif
+
 namespace tessaly {
 
 namespace {
@@ -79,38 +85,138 @@ __attribute__((always_inline)) inline void sumAtNodes(const PuzzleTree& tree, Pu
     }
 }
 
-// Tree order: the counts of the pairs that meet at each node are taken
-// there, and each is added to both leaves' sums.
+// A row of the sums spans a whole number of 16-lane vectors.
+std::size_t sumsStride(std::size_t leaves)
+{
+    return (leaves + 16) / 16 * 16;
+}
+
+// Tree order: the sums of the pairs' counts over the leaf positions in
+// text order, s.prefix[a * sumsStride(leaves) + b] for a <= b the sum over the
+// pairs i < j with i < a and j < b, row a + 1 from row a and the running
+// sum of leaf a's counts with the leaves after it. The loops are the same
+// for every tree shape, so that their branches are foreseen, and the rows
+// of the pairs come in tree order, which costs nothing while the table lies
+// in the cache.
 template <int WORDS>
-__attribute__((always_inline)) inline void countInTreeOrder(const PuzzleTree& tree, const unsigned char* rows,
+__attribute__((always_inline)) inline void countInTreeOrder(const std::vector<int>& taxa, const unsigned char* rows,
                                                             PuzzleScratch& s)
 {
     std::uint64_t present[WORDS];
     std::memcpy(present, s.present.data(), sizeof present);
-    sumAtNodes(tree, s, [&](std::size_t left, std::size_t right) {
-        std::int64_t across = 0;
-        for (int i = s.first[left]; i < s.end[left]; ++i) {
-            const int ti = s.leafTaxon[static_cast<std::size_t>(i)];
-            const std::size_t triangleI = s.triangleAt[static_cast<std::size_t>(i)];
-            const std::size_t columnI = s.columnAt[static_cast<std::size_t>(i)];
-            std::int64_t rowTotal = 0;
-            for (int j = s.first[right]; j < s.end[right]; ++j) {
-                const int tj = s.leafTaxon[static_cast<std::size_t>(j)];
-                // The row of the pair, larger taxon's triangle and smaller's
-                // column, chosen without a branch: which of two taxa is the
-                // larger is a coin toss that a branch would mispredict.
-                const std::size_t iAbove = triangleI + s.columnAt[static_cast<std::size_t>(j)];
-                const std::size_t jAbove = s.triangleAt[static_cast<std::size_t>(j)] + columnI;
-                const std::size_t select = std::size_t(0) - static_cast<std::size_t>(ti > tj);
-                const std::int64_t count = countRow<WORDS>(rows + ((iAbove & select) | (jAbove & ~select)), present);
-                rowTotal += count;
-                s.pairSum[static_cast<std::size_t>(j)] += count;
-            }
-            s.pairSum[static_cast<std::size_t>(i)] += rowTotal;
-            across += rowTotal;
+    const std::size_t leaves = taxa.size();
+    const std::size_t stride = sumsStride(leaves);
+    std::int32_t* above = s.prefix.data();
+    for (std::size_t a = 0; a < leaves; ++a, above += stride) {
+        std::int32_t* below = above + stride;
+        const int ta = taxa[a];
+        const std::size_t triangleA = s.triangleAt[a];
+        const std::size_t columnA = s.columnAt[a];
+        std::int32_t running = 0;
+        below[a + 1] = above[a + 1];
+        for (std::size_t j = a + 1; j < leaves; ++j) {
+            // The row of the pair, larger taxon's triangle and smaller's
+            // column, chosen without a branch: which of two taxa is the
+            // larger is a coin toss that a branch would mispredict.
+            const std::size_t aAbove = triangleA + s.columnAt[j];
+            const std::size_t jAbove = s.triangleAt[j] + columnA;
+            const std::size_t select = std::size_t(0) - static_cast<std::size_t>(ta > taxa[j]);
+            running +=
+                static_cast<std::int32_t>(countRow<WORDS>(rows + ((aAbove & select) | (jAbove & ~select)), present));
+            below[j + 1] = above[j + 1] + running;
         }
-        return across;
-    });
+    }
+}
+
+#ifdef TESSALY_VECTOR_COUNTING
+// countInTreeOrder eight pairs at a time: their rows gathered, masked and
+// counted in one vector, whose running sum is taken in the register. Row
+// a + 1 first takes leaf a's running sums alone, so that the rows do not
+// wait for one another, and then the rows are summed down the columns.
+template <int WORDS>
+__attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void countInTreeOrderInVectors(
+    const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s)
+{
+    __m512i presentWord[WORDS];
+    for (int w = 0; w < WORDS; ++w)
+        presentWord[w] = _mm512_set1_epi64(static_cast<long long>(s.present[static_cast<std::size_t>(w)]));
+    const int leaves = static_cast<int>(taxa.size());
+    const int stride = static_cast<int>(sumsStride(taxa.size()));
+    const long long* triangle = reinterpret_cast<const long long*>(s.triangleAt.data());
+    const long long* column = reinterpret_cast<const long long*>(s.columnAt.data());
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i lastLane = _mm512_set1_epi64(7);
+    std::fill(s.prefix.begin(), s.prefix.end(), 0);
+    std::int32_t* below = s.prefix.data() + stride;
+    for (int a = 0; a < leaves; ++a, below += stride) {
+        const __m256i ta = _mm256_set1_epi32(taxa[static_cast<std::size_t>(a)]);
+        const __m512i triangleA = _mm512_set1_epi64(triangle[a]);
+        const __m512i columnA = _mm512_set1_epi64(column[a]);
+        __m512i running = zero;
+        for (int j = a + 1; j < leaves; j += 8) {
+            const __mmask8 lanes = leaves - j >= 8 ? __mmask8(0xff) : __mmask8((1u << (leaves - j)) - 1);
+            const __m256i tj = _mm256_maskz_loadu_epi32(lanes, taxa.data() + j);
+            const __m512i aAbove = _mm512_add_epi64(triangleA, _mm512_maskz_loadu_epi64(lanes, column + j));
+            const __m512i jAbove = _mm512_add_epi64(_mm512_maskz_loadu_epi64(lanes, triangle + j), columnA);
+            const __m512i at = _mm512_mask_blend_epi64(_mm256_cmpgt_epi32_mask(ta, tj), jAbove, aAbove);
+            __m512i sum = zero;
+            for (int w = 0; w < WORDS; ++w) {
+                const __m512i word = _mm512_mask_i64gather_epi64(zero, lanes, at, rows + 8 * w, 1);
+                sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(_mm512_and_si512(word, presentWord[w])));
+            }
+            // The running sum over the lanes: each lane plus those 1, 2 and
+            // 4 below it.
+            sum = _mm512_add_epi64(sum, _mm512_maskz_alignr_epi64(0xff, sum, zero, 7));
+            sum = _mm512_add_epi64(sum, _mm512_maskz_alignr_epi64(0xff, sum, zero, 6));
+            sum = _mm512_add_epi64(sum, _mm512_maskz_alignr_epi64(0xff, sum, zero, 4));
+            sum = _mm512_add_epi64(sum, running);
+            running = _mm512_maskz_permutexvar_epi64(0xff, lastLane, sum);
+            _mm256_mask_storeu_epi32(below + j + 1, lanes, _mm512_maskz_cvtepi64_epi32(lanes, sum));
+        }
+    }
+    for (int column = 0; column < stride; column += 16) {
+        std::int32_t* at = s.prefix.data() + stride + column;
+        __m512i down = zero;
+        for (int a = 0; a < leaves; ++a, at += stride) {
+            down = _mm512_add_epi32(down, _mm512_loadu_si512(at));
+            _mm512_storeu_si512(at, down);
+        }
+    }
+}
+#endif
+
+// The row offsets of the tree's leaves in tree order: the pair b < c lies
+// at the triangle of c plus the column of b.
+void placeLeaves(const PuzzleTree& tree, const QuartetTable& table, PuzzleScratch& s)
+{
+    const std::vector<int>& taxa = tree.leafTaxa();
+    s.triangleAt.resize(taxa.size());
+    s.columnAt.resize(taxa.size());
+    for (std::size_t i = 0; i < taxa.size(); ++i) {
+        s.triangleAt[i] = table.triangleOffset(taxa[i]);
+        s.columnAt[i] = table.columnOffset(taxa[i]);
+    }
+    const std::size_t stride = sumsStride(taxa.size());
+    s.prefix.resize(stride * (taxa.size() + 1));
+    std::fill(s.prefix.begin(), s.prefix.begin() + static_cast<std::ptrdiff_t>(stride), 0);
+}
+
+// An edge separates the leaves [f, e) of its subtree from the rest; with
+// P the sums above, the pairs it separates count P[f][e] - P[f][f] with the
+// smaller leaf before f, and P[e][m] - P[e][e] - P[f][m] + P[f][e] with it
+// inside.
+void penaltiesFromSums(const PuzzleTree& tree, PuzzleScratch& s)
+{
+    const std::size_t leaves = tree.leafTaxa().size();
+    const std::size_t stride = sumsStride(leaves);
+    const std::int32_t* sums = s.prefix.data();
+    s.penalty.resize(tree.nodes().size());
+    for (std::size_t v = 0; v < tree.nodes().size(); ++v) {
+        const std::size_t f = static_cast<std::size_t>(tree.firstLeaf()[v]);
+        const std::size_t e = static_cast<std::size_t>(tree.endLeaf()[v]);
+        s.penalty[v] = 2 * std::int64_t(sums[f * stride + e]) - sums[f * stride + f] - sums[e * stride + e] +
+                       sums[e * stride + leaves] - sums[f * stride + leaves];
+    }
 }
 
 // Memory order: counts every pair {b, c} of the tree's taxa for c ascending
@@ -167,7 +273,13 @@ __attribute__((always_inline)) inline void countPairs(const PuzzleTree& tree, in
                                                       PuzzleScratch& s)
 {
     if (table.taxa() < MEMORY_ORDER_FROM) {
-        countInTreeOrder<WORDS>(tree, table.rowsOf(x), s);
+#ifdef TESSALY_VECTOR_COUNTING
+        if (s.counting == PairCounting::vector) {
+            countInTreeOrderInVectors<WORDS>(tree.leafTaxa(), table.rowsOf(x), s);
+            return;
+        }
+#endif
+        countInTreeOrder<WORDS>(tree.leafTaxa(), table.rowsOf(x), s);
     } else {
         countInMemoryOrder<WORDS>(table, x, s);
         sumInside(tree, s);
@@ -189,22 +301,12 @@ void countPairsOfRows(const PuzzleTree& tree, int x, const QuartetTable& table, 
     }
 }
 
-// The row offsets of the tree's taxa: the pair b < c lies at the triangle
-// of c plus the column of b. In tree order they are kept per leaf position;
-// in memory order the columns per entry of `ascending`, with each entry's
-// leaf position.
+// The row offsets of the tree's taxa in memory order: the pair b < c lies
+// at the triangle of c plus the column of b; the columns are kept per entry
+// of `ascending`, with each entry's leaf position.
 void placeTaxa(const QuartetTable& table, const unsigned char* bytes, PuzzleScratch& s)
 {
     const std::size_t leaves = s.leafTaxon.size();
-    if (table.taxa() < MEMORY_ORDER_FROM) {
-        s.triangleAt.resize(leaves);
-        s.columnAt.resize(leaves);
-        for (std::size_t i = 0; i < leaves; ++i) {
-            s.triangleAt[i] = table.triangleOffset(s.leafTaxon[i]);
-            s.columnAt[i] = table.columnOffset(s.leafTaxon[i]);
-        }
-        return;
-    }
     s.ascending.clear();
     for (int taxon = 0; taxon < table.taxa(); ++taxon) {
         if ((bytes[taxon / 8] >> (taxon % 8)) & 1u)
@@ -224,19 +326,44 @@ void placeTaxa(const QuartetTable& table, const unsigned char* bytes, PuzzleScra
 
 } // namespace
 
+PairCounting fastestPairCounting()
+{
+#ifdef TESSALY_VECTOR_COUNTING
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vpopcntdq"))
+        return PairCounting::vector;
+#endif
+    return PairCounting::plain;
+}
+
+std::vector<PairCounting> pairCountingsOfThisCpu()
+{
+    std::vector<PairCounting> ways{PairCounting::plain};
+    if (fastestPairCounting() == PairCounting::vector)
+        ways.push_back(PairCounting::vector);
+    return ways;
+}
+
 void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
 {
-    rangeLeaves(tree, s);
     const int words = static_cast<int>((table.rowBytes() + 7) / 8);
-    const std::size_t leaves = s.leafTaxon.size();
 
     // The bytes of the present taxa in the layout of a row, so that a row
     // and this mask match word for word on any byte order.
     unsigned char bytes[64] = {};
-    for (int taxon : s.leafTaxon)
+    for (int taxon : tree.leafTaxa())
         bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
     s.present.resize(8);
     std::memcpy(s.present.data(), bytes, sizeof bytes);
+    if (table.taxa() < MEMORY_ORDER_FROM) {
+        placeLeaves(tree, table, s);
+        countPairsOfRows(tree, x, table, words, s);
+        penaltiesFromSums(tree, s);
+        return;
+    }
+
+    rangeLeaves(tree, s);
+    const std::size_t leaves = s.leafTaxon.size();
     placeTaxa(table, bytes, s);
 
     s.pairSum.assign(leaves + 1, 0);
@@ -281,7 +408,7 @@ void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, Pu
     unsigned skip = static_cast<unsigned>(draw) % candidates;
     for (std::size_t e = 0;; ++e) {
         if (s.penalty[static_cast<std::size_t>(order[e])] == least && skip-- == 0) {
-            tree.link(order[e], x);
+            tree.linkAt(e, x);
             return;
         }
     }

@@ -8,6 +8,17 @@
 
 namespace tessaly {
 
+// The ways a step can count the pairs of a table of fewer than 100 taxa:
+// `plain` on any CPU, `vector` eight pairs at a time with the 512-bit
+// popcount of the CPUs that have it. Every way gives the same counts.
+enum class PairCounting { plain, vector };
+
+// The fastest way this CPU has.
+PairCounting fastestPairCounting();
+
+// Every way this CPU has, plain first.
+std::vector<PairCounting> pairCountingsOfThisCpu();
+
 // Working storage of the puzzling step, kept from step to step so that a
 // step allocates nothing once the tree has reached its size. One per thread.
 // Aligned to a cache line of its own, so that threads do not slow each
@@ -25,15 +36,19 @@ struct alignas(64) PuzzleScratch {
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
     std::vector<std::int64_t> penalty;   // per node: the penalty of its edge
     std::vector<std::uint64_t> present;  // the tree's taxa, one bit each
+    std::vector<std::int32_t> prefix;    // leaves + 1 rows: sums of the pair counts in tree order
+    PairCounting counting = fastestPairCounting();
 };
 
 // Computes into scratch.penalty, for every edge of the tree, the number of
 // triples {a, b, c} of the tree's taxa whose quartet with the new taxon x
 // pairs x with a while the edge lies on the path between b and c: inserting
 // x there would contradict that quartet. All edges at once: for every pair
-// {b, c} the count of such a is one popcount, taken in the order in which
-// the table holds the rows, and an edge's penalty is the sum over the pairs
-// it separates, gathered in one post-order pass.
+// {b, c} the count of such a is one popcount, and an edge's penalty is the
+// sum over the pairs it separates: from sums of the counts over the leaf
+// order for a table that lies in the cache, else with the rows read in the
+// order in which the table holds them and the sums gathered in one
+// post-order pass.
 void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& scratch);
 
 // Inserts taxon x into the tree on an edge of least penalty: among those

@@ -37,6 +37,13 @@ public:
     // and the root, so its other entries are the edges in edge order.
     const std::vector<int>& postOrder() const { return postOrder_; }
     bool isLeaf(int node) const { return nodes_[static_cast<std::size_t>(node)].taxon >= 0; }
+
+    // The leaves' taxa in text order, and per node the positions [first, end)
+    // in it of the leaves under the node: in post-order the leaves come in
+    // text order, so a subtree's leaves are one run.
+    const std::vector<int>& leafTaxa() const { return leafTaxa_; }
+    const std::vector<int>& firstLeaf() const { return firstLeaf_; }
+    const std::vector<int>& endLeaf() const { return endLeaf_; }
     int leafCount() const { return (static_cast<int>(nodes_.size()) + 2) / 2; }
 
     // Whether the node carries an edge: every node but the root and its
@@ -58,16 +65,21 @@ public:
     //                    node  leaf    then the new node's)
     void link(int node, int taxon);
 
+    // link on the node at `position` in the post-order.
+    void linkAt(std::size_t position, int taxon);
+
     // The tree's Newick text without ";": taxon numbers as labels and a
     // branch length of 1 on every edge, e.g. ((0:1,(1:1,4:1):1):1,(2:1,3:1)).
     std::string newick() const;
 
 private:
-    int addNode(int parent, int taxon);
+    int addNode(int parent, int taxon, int first, int end);
     void appendNewick(int node, std::string& text) const;
 
     std::vector<Node> nodes_;
     std::vector<int> postOrder_;
+    std::vector<int> leafTaxa_;
+    std::vector<int> firstLeaf_, endLeaf_;
 };
 
 } // namespace tessaly

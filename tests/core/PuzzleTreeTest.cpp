@@ -1,5 +1,6 @@
 #include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/puzzle/PuzzleTree.h"
+#include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTable.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,36 @@ TEST(PuzzleTree, CopiesShareNothing)
     PuzzleTree copy = start;
     puzzleStep(copy, 4, empty, 1, scratch);
     EXPECT_EQ(start.newick(), "((0:1,1:1):1,(2:1,3:1))");
+}
+
+TEST(PuzzleTree, KeepsTheLeafOrderAndEachSubtreesRunOfLeaves)
+{
+    std::mt19937 generator(5);
+    PuzzleScratch scratch;
+    for (int trial = 0; trial < 20; ++trial) {
+        const int n = 5 + trial * 3;
+        PuzzleTree tree(START);
+        for (int x = 4; x < n; ++x) {
+            puzzleStep(tree, x, QuartetTable(n), static_cast<int>(generator() % 1000), scratch);
+            // A walk of the post-order finds them afresh.
+            std::vector<int> taxa, first(tree.nodes().size()), end(tree.nodes().size());
+            for (int node : tree.postOrder()) {
+                const PuzzleTree::Node& at = tree.nodes()[static_cast<std::size_t>(node)];
+                const std::size_t v = static_cast<std::size_t>(node);
+                if (at.taxon >= 0) {
+                    first[v] = static_cast<int>(taxa.size());
+                    taxa.push_back(at.taxon);
+                    end[v] = static_cast<int>(taxa.size());
+                } else {
+                    first[v] = first[static_cast<std::size_t>(at.child[0])];
+                    end[v] = end[static_cast<std::size_t>(at.child[1])];
+                }
+            }
+            ASSERT_EQ(tree.leafTaxa(), taxa) << tree.newick();
+            ASSERT_EQ(tree.firstLeaf(), first) << tree.newick();
+            ASSERT_EQ(tree.endLeaf(), end) << tree.newick();
+        }
+    }
 }
 
 // The taxa under a node, one bit each.
@@ -168,6 +199,67 @@ TEST(PuzzleStep, PenaltyOfAnEdgeCountsTheQuartetsItContradicts)
     // {0,1,3,4}: 0 1 | 3 4 pairs 4 with 3: the path 0-1, edges 0, 1.
     // {0,2,3,4}: 0 2 | 3 4 pairs 4 with 3: the path 0-2, edges 0, 2, 3.
     EXPECT_EQ(byEdge, (std::vector<std::int64_t>{2, 2, 2, 3, 1}));
+}
+
+TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
+{
+    std::mt19937 generator(17);
+    // Across the word sizes of a row and both orders of reading the table.
+    for (int n : {5, 12, 40, 64, 65, 99, 100, 130}) {
+        QuartetTable table(n);
+        int s[4] = {0, 1, 2, 3};
+        for (std::int64_t q = 0; q < ncr(n, 4); ++q, nextQuartet(s))
+            table.record(s, static_cast<int>(generator() % 3));
+        std::vector<int> order(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            order[static_cast<std::size_t>(i)] = i;
+        std::shuffle(order.begin(), order.end(), generator);
+        PuzzleScratch scratch;
+        PuzzleTree tree(order.data());
+        for (int p = 4; p < n; ++p) {
+            const int x = order[static_cast<std::size_t>(p)];
+            // The straightforward count at a few sizes of tree: each triple
+            // of the tree's taxa penalises the edges between the two that
+            // its quartet with x does not pair with x.
+            if (p == 4 || p == n / 2 || p == n - 1) {
+                const std::vector<int>& taxa = tree.leafTaxa();
+                const std::size_t nodes = tree.nodes().size();
+                std::vector<std::int64_t> expected(nodes, 0);
+                for (std::size_t i = 0; i < taxa.size(); ++i)
+                    for (std::size_t j = i + 1; j < taxa.size(); ++j)
+                        for (std::size_t k = j + 1; k < taxa.size(); ++k) {
+                            int best[4];
+                            table.bestOf(x, taxa[i], taxa[j], taxa[k], best);
+                            const int* apart = x == best[0] || x == best[1] ? best + 2 : best;
+                            // Positions in leaf order, and each node's run of them.
+                            const auto where = [&taxa](int taxon) {
+                                return static_cast<int>(std::find(taxa.begin(), taxa.end(), taxon) - taxa.begin());
+                            };
+                            const int b = where(apart[0]);
+                            const int c = where(apart[1]);
+                            for (std::size_t v = 0; v < nodes; ++v) {
+                                const auto in = [&](int at) {
+                                    return tree.firstLeaf()[v] <= at && at < tree.endLeaf()[v];
+                                };
+                                expected[v] += in(b) != in(c) ? 1 : 0;
+                            }
+                        }
+                for (PairCounting way : pairCountingsOfThisCpu()) {
+                    scratch.counting = way;
+                    edgePenalties(tree, x, table, scratch);
+                    for (int node : tree.postOrder()) {
+                        if (!tree.hasEdge(node))
+                            continue;
+                        ASSERT_EQ(scratch.penalty[static_cast<std::size_t>(node)],
+                                  expected[static_cast<std::size_t>(node)])
+                            << n << " taxa, " << taxa.size() << " leaves, way " << static_cast<int>(way);
+                    }
+                }
+            }
+            scratch.counting = pairCountingsOfThisCpu().back();
+            puzzleStep(tree, x, table, static_cast<int>(generator() % 1000), scratch);
+        }
+    }
 }
 
 } // namespace
