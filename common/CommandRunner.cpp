@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,6 +87,64 @@ bool becomes(int fd, int target)
     if (fd == target)
         return fcntl(fd, F_SETFD, 0) == 0;
     return dup2(fd, target) == target;
+}
+
+// What the started program's process does before it becomes the program.
+struct ChildSetup {
+    char** argv;
+    int inputFd;         // becomes standard input, when not -1
+    int logFd;           // becomes standard output and error, when not -1
+    const char* folder;  // the program's current folder, when not null
+    pid_t parent;
+};
+
+[[noreturn]] void becomeProgram(const ChildSetup& setup, const sigset_t& runMask)
+{
+    // Only system calls from here to the program: the process shares the
+    // run's memory until the exec. The run's own handlers must not run here,
+    // where they would set the run's flags, so a signal caught before the
+    // exec does what it would do to the program.
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction now {};
+        if (sigaction(signal, nullptr, &now) == 0 && now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN)
+            sigaction(signal, &byDefault, nullptr);
+    }
+    // A group of its own, so that a signal reaches everything the program
+    // starts (a wrapper script and its children) and all of it can be ended.
+    setpgid(0, 0);
+    // Ended with the run, also when the run is killed and cannot hand a
+    // signal on: it must not go on writing the folder's fixed files beside a
+    // next run. The signal comes when the thread that started it ends, which
+    // is the run's main thread. A run already gone by now sent none.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != setup.parent)
+        _exit(1);
+    if ((setup.inputFd >= 0 && !becomes(setup.inputFd, STDIN_FILENO)) ||
+        (setup.logFd >= 0 && !(becomes(setup.logFd, STDOUT_FILENO) && becomes(setup.logFd, STDERR_FILENO))) ||
+        (setup.folder != nullptr && chdir(setup.folder) != 0))
+        _exit(1);
+    sigprocmask(SIG_SETMASK, &runMask, nullptr);
+    execv(setup.argv[0], setup.argv);
+    _exit(1);
+}
+
+// Starts the child that becomes the program; -1 when none could be made.
+// vfork rather than fork: a fork copies the page tables of the whole run,
+// with its tables and its threads' stacks, for every consense, which made
+// starting consense the main thread's largest cost when data sets run side
+// by side. The run's thread waits until the child has become the program.
+pid_t startChild(const ChildSetup& setup)
+{
+    sigset_t everything;
+    sigset_t runMask;
+    sigfillset(&everything);
+    pthread_sigmask(SIG_SETMASK, &everything, &runMask);
+    const pid_t child = vfork();
+    if (child == 0)
+        becomeProgram(setup, runMask);
+    pthread_sigmask(SIG_SETMASK, &runMask, nullptr);
+    return child;
 }
 
 } // namespace
@@ -189,31 +248,10 @@ pid_t startProgram(const std::string& line, const std::string& screenLog, const 
     std::vector<char> argument0(program.begin(), program.end());
     argument0.push_back('\0');
     char* argv[] = {argument0.data(), nullptr};
-    const pid_t parent = getpid();
-    const pid_t child = fork();
-    if (child == 0) {
-        // Only system calls from here to the program (the other threads'
-        // locks were copied as they were). A group of its own, so that a
-        // signal reaches everything the program starts (a wrapper script and
-        // its children) and all of it can be ended.
-        setpgid(0, 0);
-        // Ended with the run, also when the run is killed and cannot hand a
-        // signal on: it must not go on writing the folder's fixed files
-        // beside a next run. The signal comes when the thread that started
-        // it ends, which is the run's main thread. A run already gone by now
-        // sent none.
-        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
-            _exit(1);
-        if ((inputFd >= 0 && !becomes(inputFd, STDIN_FILENO)) ||
-            (logFd >= 0 && !(becomes(logFd, STDOUT_FILENO) && becomes(logFd, STDERR_FILENO))) ||
-            (!folder.empty() && chdir(folder.c_str()) != 0))
-            _exit(1);
-        execv(program.c_str(), argv);
-        _exit(1);
-    }
-    // Also here, so that a signal handed on at once finds the group.
-    if (child > 0)
-        setpgid(child, child);
+    const ChildSetup setup{argv, inputFd, logFd, folder.empty() ? nullptr : folder.c_str(), getpid()};
+    // The child has made its group by the time it returns, so a signal
+    // handed on at once finds the group.
+    const pid_t child = startChild(setup);
     if (inputFd >= 0)
         close(inputFd);
     if (logFd >= 0)
@@ -240,6 +278,15 @@ StartedCommand::~StartedCommand()
 {
     if (child_ > 0)
         waitFor(child_, SIGTERM);
+}
+
+bool StartedCommand::hasEnded() const
+{
+    if (child_ <= 0)
+        return true;
+    // Looked at without reaping it, so that wait() finds it as it is.
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(child_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child_;
 }
 
 int StartedCommand::wait()

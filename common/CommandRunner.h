@@ -57,6 +57,10 @@ public:
     StartedCommand& operator=(StartedCommand&&) = delete;
     ~StartedCommand();
 
+    // Whether the program has ended, without waiting for it: wait() then
+    // returns at once.
+    bool hasEnded() const;
+
     // Waits for the program and returns runCommand's status.
     int wait();
 

@@ -295,6 +295,10 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     for (const std::string& file : plan.files.ownFiles())
         removeLeftOverReplacements(file);
     std::deque<std::unique_ptr<DataSetInFlight>> inFlight;
+    // consense runs as a process of its own beside the pool's threads, so
+    // with several threads a group's puzzling overlaps the consense of the
+    // group before it; one thread means one data set at a time.
+    const std::size_t inFlightLimit = pool.size() > 1 ? 2 * static_cast<std::size_t>(pool.size()) : 1;
     const long double treeSpace =
         plan.treeSpace > 0 ? std::min(plan.treeSpace, IN_FLIGHT_TREE_BYTES) : IN_FLIGHT_TREE_BYTES;
     long double treeBytes = 0;
@@ -350,6 +354,10 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             passOn(*inFlight.front(), shown, err);
     };
     for (std::size_t k = summary.dataSets.size(); k < dataSets;) {
+        // Those whose consense is done are finished at once, so that their
+        // lines and the checkpoint keep up with the work.
+        while (!inFlight.empty() && inFlight.front()->consense->hasEnded())
+            finishOldest();
         // Small data sets in random mode are filled and puzzled side by
         // side, one per thread, each with the generator where the data sets
         // before it leave it.
@@ -366,7 +374,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             ++group;
         }
         if (group > 1) {
-            while (!inFlight.empty() && (static_cast<int>(inFlight.size() + group) > pool.size() ||
+            while (!inFlight.empty() && (inFlight.size() + group > inFlightLimit ||
                                          treeBytes + groupBytes > treeSpace))
                 finishOldest();
             std::vector<std::unique_ptr<DataSetInFlight>> flights;
@@ -392,7 +400,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             for (std::size_t g = 0; g < group; ++g) {
                 if (failures[g])
                     failedStart(*flights[g], failures[g]);
-                if (static_cast<int>(inFlight.size()) >= pool.size())
+                if (inFlight.size() >= inFlightLimit)
                     finishOldest();
                 progress.startDataSet(plan.dataFile.dataSets[k + g].number, flights[g]->trees);
                 pushFlight(std::move(flights[g]));
@@ -402,7 +410,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         }
         const DataSet& set = plan.dataFile.dataSets[k];
         auto flight = newFlight(k);
-        while (!inFlight.empty() && (static_cast<int>(inFlight.size()) >= pool.size() ||
+        while (!inFlight.empty() && (inFlight.size() >= inFlightLimit ||
                                      treeBytes + flight->treeBytes > treeSpace))
             finishOldest();
         std::optional<QuartetTableFill> prepared;

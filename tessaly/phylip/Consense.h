@@ -69,6 +69,9 @@ public:
     ConsenseTree finish(const std::string& resultFolder, const std::vector<std::string>& sequenceName,
                         int dataSetNumber);
 
+    // Whether consense has ended, so that finish() waits no more.
+    bool hasEnded() const { return command_.hasEnded(); }
+
 private:
     std::string folder_;
     StartedCommand command_;

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
+#include <csignal>
+
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace tessaly {
@@ -112,6 +116,49 @@ TEST(CommandRunner, ReturnsTheExitStatusOfTheProgram)
         TempFolder folder;
         writeScript(folder / "program", c.body);
         EXPECT_EQ(runCommand((folder / "program").string()), c.status);
+    }
+}
+
+TEST(CommandRunner, AStartedProgramIsSeenToHaveEndedWithoutLosingItsStatus)
+{
+    TempFolder folder;
+    writeScript(folder / "ends", "exit 3\n");
+    writeScript(folder / "waits", inFolder("while [ ! -e '{T}/go' ]; do sleep 0.01; done\n", folder.path()));
+    StartedCommand ends((folder / "ends").string());
+    StartedCommand waits((folder / "waits").string());
+    EXPECT_TRUE(waitUntil([&] { return ends.hasEnded(); }, std::chrono::seconds(20)));
+    EXPECT_FALSE(waits.hasEnded());
+    EXPECT_EQ(ends.wait(), 3);
+    writeFile(folder / "go", "");
+    EXPECT_EQ(waits.wait(), 0);
+    EXPECT_TRUE(waits.hasEnded());
+}
+
+// The program gets the caller's signal mask, not the one under which it was
+// started. awk reads its own status, since a shell would set a mask of its
+// own.
+TEST(CommandRunner, TheProgramRunsWithTheCallersSignalMask)
+{
+    TempFolder folder;
+    const fs::path program = folder / "mask";
+    writeFile(program, inFolder("#!/usr/bin/awk -f\nBEGIN { while ((getline line < \"/proc/self/status\") > 0)"
+                                " if (line ~ /^SigBlk/) print line > \"{T}/blocked\" }\n",
+                                folder.path()));
+    fs::permissions(program, fs::perms::owner_all);
+    sigset_t blockedHere;
+    sigset_t before;
+    sigemptyset(&blockedHere);
+    sigaddset(&blockedHere, SIGUSR1);
+    for (bool blockUsr1 : {false, true}) {
+        SCOPED_TRACE(blockUsr1);
+        if (blockUsr1)
+            pthread_sigmask(SIG_BLOCK, &blockedHere, &before);
+        const int status = runCommand(program.string());
+        if (blockUsr1)
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        EXPECT_EQ(status, 0);
+        // SIGUSR1 is signal 10.
+        EXPECT_EQ(readFile(folder / "blocked"), blockUsr1 ? "SigBlk:\t0000000000000200\n" : "SigBlk:\t0000000000000000\n");
     }
 }
 
