@@ -133,6 +133,8 @@ __attribute__((always_inline)) inline void countInTreeOrder(const std::vector<in
 // counted in one vector, whose running sum is taken in the register. Row
 // a + 1 first takes leaf a's running sums alone, so that the rows do not
 // wait for one another, and then the rows are summed down the columns.
+// Below the diagonal the rows keep what an earlier step left: the sums
+// there are not read.
 template <int WORDS>
 __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void countInTreeOrderInVectors(
     const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s)
@@ -146,13 +148,13 @@ __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void countInTreeOrde
     const long long* column = reinterpret_cast<const long long*>(s.columnAt.data());
     const __m512i zero = _mm512_setzero_si512();
     const __m512i lastLane = _mm512_set1_epi64(7);
-    std::fill(s.prefix.begin(), s.prefix.end(), 0);
     std::int32_t* below = s.prefix.data() + stride;
     for (int a = 0; a < leaves; ++a, below += stride) {
         const __m256i ta = _mm256_set1_epi32(taxa[static_cast<std::size_t>(a)]);
         const __m512i triangleA = _mm512_set1_epi64(triangle[a]);
         const __m512i columnA = _mm512_set1_epi64(column[a]);
         __m512i running = zero;
+        below[a + 1] = 0;
         for (int j = a + 1; j < leaves; j += 8) {
             const __mmask8 lanes = leaves - j >= 8 ? __mmask8(0xff) : __mmask8((1u << (leaves - j)) - 1);
             const __m256i tj = _mm256_maskz_loadu_epi32(lanes, taxa.data() + j);
@@ -185,17 +187,32 @@ __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void countInTreeOrde
 }
 #endif
 
-// The row offsets of the tree's leaves in tree order: the pair b < c lies
-// at the triangle of c plus the column of b.
+// The row offsets of the tree's leaves in tree order (the pair b < c lies
+// at the triangle of c plus the column of b), and the tree's taxa, which
+// lie below 128.
 void placeLeaves(const PuzzleTree& tree, const QuartetTable& table, PuzzleScratch& s)
 {
     const std::vector<int>& taxa = tree.leafTaxa();
     s.triangleAt.resize(taxa.size());
     s.columnAt.resize(taxa.size());
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
     for (std::size_t i = 0; i < taxa.size(); ++i) {
+        const unsigned taxon = static_cast<unsigned>(taxa[i]);
         s.triangleAt[i] = table.triangleOffset(taxa[i]);
         s.columnAt[i] = table.columnOffset(taxa[i]);
+        const std::uint64_t bit = std::uint64_t(1) << (taxon % 64);
+        low |= taxon < 64 ? bit : 0;
+        high |= taxon < 64 ? 0 : bit;
     }
+    // The present taxa in the bytes of a row, as in edgePenalties.
+    unsigned char bytes[64] = {};
+    for (int k = 0; k < 8; ++k) {
+        bytes[k] = static_cast<unsigned char>(low >> (8 * k));
+        bytes[8 + k] = static_cast<unsigned char>(high >> (8 * k));
+    }
+    s.present.resize(8);
+    std::memcpy(s.present.data(), bytes, sizeof bytes);
     const std::size_t stride = sumsStride(taxa.size());
     s.prefix.resize(stride * (taxa.size() + 1));
     std::fill(s.prefix.begin(), s.prefix.begin() + static_cast<std::ptrdiff_t>(stride), 0);
@@ -210,12 +227,16 @@ void penaltiesFromSums(const PuzzleTree& tree, PuzzleScratch& s)
     const std::size_t leaves = tree.leafTaxa().size();
     const std::size_t stride = sumsStride(leaves);
     const std::int32_t* sums = s.prefix.data();
-    s.penalty.resize(tree.nodes().size());
-    for (std::size_t v = 0; v < tree.nodes().size(); ++v) {
-        const std::size_t f = static_cast<std::size_t>(tree.firstLeaf()[v]);
-        const std::size_t e = static_cast<std::size_t>(tree.endLeaf()[v]);
-        s.penalty[v] = 2 * std::int64_t(sums[f * stride + e]) - sums[f * stride + f] - sums[e * stride + e] +
-                       sums[e * stride + leaves] - sums[f * stride + leaves];
+    const std::vector<int>& order = tree.postOrder();
+    const int* firsts = tree.firstLeaf().data();
+    const int* ends = tree.endLeaf().data();
+    s.penalty.resize(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t v = static_cast<std::size_t>(order[k]);
+        const std::int32_t* fromF = sums + static_cast<std::size_t>(firsts[v]) * stride;
+        const std::int32_t* fromE = sums + static_cast<std::size_t>(ends[v]) * stride;
+        s.penalty[k] = 2 * std::int64_t(fromF[ends[v]]) - fromF[firsts[v]] - fromE[ends[v]] + fromE[leaves] -
+                       fromF[leaves];
     }
 }
 
@@ -347,6 +368,12 @@ std::vector<PairCounting> pairCountingsOfThisCpu()
 void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
 {
     const int words = static_cast<int>((table.rowBytes() + 7) / 8);
+    if (table.taxa() < MEMORY_ORDER_FROM) {
+        placeLeaves(tree, table, s);
+        countPairsOfRows(tree, x, table, words, s);
+        penaltiesFromSums(tree, s);
+        return;
+    }
 
     // The bytes of the present taxa in the layout of a row, so that a row
     // and this mask match word for word on any byte order.
@@ -355,13 +382,6 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
         bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
     s.present.resize(8);
     std::memcpy(s.present.data(), bytes, sizeof bytes);
-    if (table.taxa() < MEMORY_ORDER_FROM) {
-        placeLeaves(tree, table, s);
-        countPairsOfRows(tree, x, table, words, s);
-        penaltiesFromSums(tree, s);
-        return;
-    }
-
     rangeLeaves(tree, s);
     const std::size_t leaves = s.leafTaxon.size();
     placeTaxa(table, bytes, s);
@@ -380,10 +400,11 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
         running += sum;
     }
     s.pairSum[leaves] = running;
-    s.penalty.resize(tree.nodes().size());
-    for (int node : tree.postOrder()) {
-        const std::size_t v = static_cast<std::size_t>(node);
-        s.penalty[v] = s.pairSum[static_cast<std::size_t>(s.end[v])] - s.pairSum[static_cast<std::size_t>(s.first[v])] -
+    const std::vector<int>& order = tree.postOrder();
+    s.penalty.resize(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t v = static_cast<std::size_t>(order[k]);
+        s.penalty[k] = s.pairSum[static_cast<std::size_t>(s.end[v])] - s.pairSum[static_cast<std::size_t>(s.first[v])] -
                        2 * s.inside[v];
     }
 }
@@ -391,23 +412,19 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& s)
 {
     edgePenalties(tree, x, table, s);
-    // The edges are the post-order but for its last two nodes.
-    const std::vector<int>& order = tree.postOrder();
-    const std::size_t edges = order.size() - 2;
+    // The edges are the post-order but for its last two nodes. Loops
+    // without branches on the penalties, which no predictor foresees.
+    const std::size_t edges = tree.postOrder().size() - 2;
+    const std::int64_t* byEdge = s.penalty.data();
     std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t e = 0; e < edges; ++e)
+        least = std::min(least, byEdge[e]);
     unsigned candidates = 0;
-    for (std::size_t e = 0; e < edges; ++e) {
-        const std::int64_t penalty = s.penalty[static_cast<std::size_t>(order[e])];
-        if (penalty < least) {
-            least = penalty;
-            candidates = 1;
-        } else if (penalty == least) {
-            ++candidates;
-        }
-    }
+    for (std::size_t e = 0; e < edges; ++e)
+        candidates += byEdge[e] == least ? 1 : 0;
     unsigned skip = static_cast<unsigned>(draw) % candidates;
     for (std::size_t e = 0;; ++e) {
-        if (s.penalty[static_cast<std::size_t>(order[e])] == least && skip-- == 0) {
+        if (byEdge[e] == least && skip-- == 0) {
             tree.linkAt(e, x);
             return;
         }

@@ -4,8 +4,17 @@
 
 namespace tessaly {
 
-PuzzleTree::PuzzleTree(const int* best) : leafTaxa_(best, best + 4)
+PuzzleTree::PuzzleTree(const int* best)
 {
+    restart(best);
+}
+
+void PuzzleTree::restart(const int* best)
+{
+    nodes_.clear();
+    firstLeaf_.clear();
+    endLeaf_.clear();
+    leafTaxa_.assign(best, best + 4);
     addNode(-1, -1, 0, 4);
     const int first = addNode(ROOT, -1, 0, 2);
     const int second = addNode(ROOT, -1, 2, 4);
@@ -18,7 +27,7 @@ PuzzleTree::PuzzleTree(const int* best) : leafTaxa_(best, best + 4)
             nodes_[static_cast<std::size_t>(cherry)].child[c] = addNode(cherry, best[leaf], leaf, leaf + 1);
         }
     }
-    postOrder_ = {3, 4, first, 5, 6, second, ROOT};
+    postOrder_.assign({3, 4, first, 5, 6, second, ROOT});
 }
 
 int PuzzleTree::addNode(int parent, int taxon, int first, int end)
@@ -68,28 +77,45 @@ void PuzzleTree::linkAt(std::size_t position, int taxon)
     postOrder_.insert(after, {leaf, inner});
 }
 
-void PuzzleTree::appendNewick(int node, std::string& text) const
+void PuzzleTree::appendNewick(int node, char*& at) const
 {
     // The depth is at most the taxon count, so recursion is safe here.
-    const Node& at = nodes_[static_cast<std::size_t>(node)];
-    if (at.taxon >= 0) {
-        text += std::to_string(at.taxon);
+    const Node& here = nodes_[static_cast<std::size_t>(node)];
+    if (here.taxon >= 0) {
+        char digits[12];
+        int count = 0;
+        for (unsigned taxon = static_cast<unsigned>(here.taxon); count == 0 || taxon > 0; taxon /= 10)
+            digits[count++] = static_cast<char>('0' + taxon % 10);
+        while (count > 0)
+            *at++ = digits[--count];
     } else {
-        text += '(';
-        appendNewick(at.child[0], text);
-        text += ',';
-        appendNewick(at.child[1], text);
-        text += ')';
+        *at++ = '(';
+        appendNewick(here.child[0], at);
+        *at++ = ',';
+        appendNewick(here.child[1], at);
+        *at++ = ')';
     }
-    if (hasEdge(node))
-        text += ":1";
+    if (hasEdge(node)) {
+        *at++ = ':';
+        *at++ = '1';
+    }
+}
+
+void PuzzleTree::appendNewick(std::string& text) const
+{
+    // Each node writes at most its taxon's digits (10), two brackets or a
+    // comma, and ":1".
+    const std::size_t from = text.size();
+    text.resize(from + nodes_.size() * 14);
+    char* at = &text[from];
+    appendNewick(ROOT, at);
+    text.resize(static_cast<std::size_t>(at - text.data()));
 }
 
 std::string PuzzleTree::newick() const
 {
     std::string text;
-    text.reserve(nodes_.size() * 6);
-    appendNewick(ROOT, text);
+    appendNewick(text);
     return text;
 }
 

@@ -30,6 +30,9 @@ public:
     // The start tree best[0] best[1] | best[2] best[3]: ((b0,b1),(b2,b3)).
     explicit PuzzleTree(const int* best);
 
+    // Starts again from the start tree of `best`, keeping the storage.
+    void restart(const int* best);
+
     const std::vector<Node>& nodes() const { return nodes_; }
 
     // The nodes in post-order, children before their parent and a first
@@ -72,9 +75,12 @@ public:
     // branch length of 1 on every edge, e.g. ((0:1,(1:1,4:1):1):1,(2:1,3:1)).
     std::string newick() const;
 
+    // Appends that text to `text`.
+    void appendNewick(std::string& text) const;
+
 private:
     int addNode(int parent, int taxon, int first, int end);
-    void appendNewick(int node, std::string& text) const;
+    void appendNewick(int node, char*& at) const;
 
     std::vector<Node> nodes_;
     std::vector<int> postOrder_;

@@ -52,14 +52,23 @@ struct TreeJob {
     std::string text;
 };
 
-void buildTree(TreeJob& job, const QuartetTable& table, PuzzleScratch& scratch)
+// A thread's tree and working storage, kept from tree to tree.
+struct TreeBuilder {
+    PuzzleTree tree{FIRST_FOUR};
+    PuzzleScratch scratch;
+    static constexpr int FIRST_FOUR[4] = {0, 1, 2, 3};
+};
+
+void buildTree(TreeJob& job, const QuartetTable& table, TreeBuilder& builder)
 {
     int best[4];
     table.bestOf(job.order[0], job.order[1], job.order[2], job.order[3], best);
-    PuzzleTree tree(best);
+    PuzzleTree& tree = builder.tree;
+    tree.restart(best);
     for (std::size_t p = 4; p < job.order.size(); ++p)
-        puzzleStep(tree, job.order[p], table, job.draws[p - 4], scratch);
-    job.text = tree.newick();
+        puzzleStep(tree, job.order[p], table, job.draws[p - 4], builder.scratch);
+    job.text.clear();
+    tree.appendNewick(job.text);
     job.text += ";\n";
 }
 
@@ -70,7 +79,7 @@ public:
     TreeWriter(const QuartetTable& table, const PuzzlingSettings& settings, WorkerPool& pool, GlibcRandom& random,
                std::ostream& trees, std::ostream& console, const std::string& where)
         : table_(table), settings_(settings), random_(random), trees_(trees), console_(console), where_(where),
-          pool_(pool), scratch_(static_cast<std::size_t>(pool.size()))
+          pool_(pool), builders_(static_cast<std::size_t>(pool.size()))
     {
         batchSize_ = treesPerBatch(table.taxa(), pool_.size());
     }
@@ -113,7 +122,7 @@ private:
         const std::size_t workers = static_cast<std::size_t>(shares);
         pool_.run(shares, [this, workers](int worker) {
             for (std::size_t j = static_cast<std::size_t>(worker); j < used_; j += workers)
-                buildTree(batch_[j], table_, scratch_[static_cast<std::size_t>(worker)]);
+                buildTree(batch_[j], table_, builders_[static_cast<std::size_t>(worker)]);
         });
     }
 
@@ -124,7 +133,7 @@ private:
     std::ostream& console_;
     const std::string& where_;
     WorkerPool& pool_;
-    std::vector<PuzzleScratch> scratch_;
+    std::vector<TreeBuilder> builders_;
     std::size_t batchSize_;
     std::vector<TreeJob> batch_;  // kept between batches, so that their storage is reused
     std::size_t used_ = 0;

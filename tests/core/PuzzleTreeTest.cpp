@@ -166,8 +166,8 @@ TEST(PuzzleStep, OnTheQuartetsOfAKnownTreeEveryInsertionLandsWhereTheTreeSays)
             const int x = order[static_cast<std::size_t>(p)];
             edgePenalties(tree, x, table, scratch);
             int zero = 0;
-            for (int node : tree.postOrder())
-                zero += tree.hasEdge(node) && scratch.penalty[static_cast<std::size_t>(node)] == 0 ? 1 : 0;
+            for (std::size_t k = 0; k < tree.postOrder().size(); ++k)
+                zero += tree.hasEdge(tree.postOrder()[k]) && scratch.penalty[k] == 0 ? 1 : 0;
             ASSERT_EQ(zero, 1) << "trial " << trial << ", taxon " << x;
             puzzleStep(tree, x, table, static_cast<int>(generator() % 1000), scratch);
         }
@@ -191,9 +191,9 @@ TEST(PuzzleStep, PenaltyOfAnEdgeCountsTheQuartetsItContradicts)
     const PuzzleTree tree(START);
     edgePenalties(tree, 4, table, scratch);
     std::vector<std::int64_t> byEdge;
-    for (int node : tree.postOrder())
-        if (tree.hasEdge(node))
-            byEdge.push_back(scratch.penalty[static_cast<std::size_t>(node)]);
+    for (std::size_t k = 0; k < tree.postOrder().size(); ++k)
+        if (tree.hasEdge(tree.postOrder()[k]))
+            byEdge.push_back(scratch.penalty[k]);
     // {0,1,2,4}: 0 4 | 1 2 penalises the path 1-2: edges 1, 2, 3.
     // {1,2,3,4}: 1 4 | 2 3 penalises the path 2-3: edges 3, 4.
     // {0,1,3,4}: 0 1 | 3 4 pairs 4 with 3: the path 0-1, edges 0, 1.
@@ -247,11 +247,11 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
                 for (PairCounting way : pairCountingsOfThisCpu()) {
                     scratch.counting = way;
                     edgePenalties(tree, x, table, scratch);
-                    for (int node : tree.postOrder()) {
+                    for (std::size_t k = 0; k < tree.postOrder().size(); ++k) {
+                        const int node = tree.postOrder()[k];
                         if (!tree.hasEdge(node))
                             continue;
-                        ASSERT_EQ(scratch.penalty[static_cast<std::size_t>(node)],
-                                  expected[static_cast<std::size_t>(node)])
+                        ASSERT_EQ(scratch.penalty[k], expected[static_cast<std::size_t>(node)])
                             << n << " taxa, " << taxa.size() << " leaves, way " << static_cast<int>(way);
                     }
                 }
