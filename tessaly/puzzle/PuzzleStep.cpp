@@ -221,22 +221,31 @@ void placeLeaves(const PuzzleTree& tree, const QuartetTable& table, PuzzleScratc
 // An edge separates the leaves [f, e) of its subtree from the rest; with
 // P the sums above, the pairs it separates count P[f][e] - P[f][f] with the
 // smaller leaf before f, and P[e][m] - P[e][e] - P[f][m] + P[f][e] with it
-// inside.
+// inside: 2 P[f][e] + ending[e] - starting[f], with the leaf positions'
+// terms taken once.
 void penaltiesFromSums(const PuzzleTree& tree, PuzzleScratch& s)
 {
     const std::size_t leaves = tree.leafTaxa().size();
     const std::size_t stride = sumsStride(leaves);
     const std::int32_t* sums = s.prefix.data();
+    s.ending.resize(leaves + 1);
+    s.starting.resize(leaves + 1);
+    for (std::size_t a = 0; a <= leaves; ++a) {
+        const std::int32_t* row = sums + a * stride;
+        s.ending[a] = std::int64_t(row[leaves]) - row[a];
+        s.starting[a] = std::int64_t(row[leaves]) + row[a];
+    }
     const std::vector<int>& order = tree.postOrder();
     const int* firsts = tree.firstLeaf().data();
     const int* ends = tree.endLeaf().data();
-    s.penalty.resize(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    // The edges are the post-order but for its last two nodes.
+    const std::size_t edges = order.size() - 2;
+    s.penalty.resize(edges);
+    for (std::size_t k = 0; k < edges; ++k) {
         const std::size_t v = static_cast<std::size_t>(order[k]);
-        const std::int32_t* fromF = sums + static_cast<std::size_t>(firsts[v]) * stride;
-        const std::int32_t* fromE = sums + static_cast<std::size_t>(ends[v]) * stride;
-        s.penalty[k] = 2 * std::int64_t(fromF[ends[v]]) - fromF[firsts[v]] - fromE[ends[v]] + fromE[leaves] -
-                       fromF[leaves];
+        const std::size_t f = static_cast<std::size_t>(firsts[v]);
+        const std::size_t e = static_cast<std::size_t>(ends[v]);
+        s.penalty[k] = 2 * std::int64_t(sums[f * stride + e]) + s.ending[e] - s.starting[f];
     }
 }
 
@@ -401,8 +410,9 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     }
     s.pairSum[leaves] = running;
     const std::vector<int>& order = tree.postOrder();
-    s.penalty.resize(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::size_t edges = order.size() - 2;
+    s.penalty.resize(edges);
+    for (std::size_t k = 0; k < edges; ++k) {
         const std::size_t v = static_cast<std::size_t>(order[k]);
         s.penalty[k] = s.pairSum[static_cast<std::size_t>(s.end[v])] - s.pairSum[static_cast<std::size_t>(s.first[v])] -
                        2 * s.inside[v];
@@ -412,19 +422,17 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& s)
 {
     edgePenalties(tree, x, table, s);
-    // The edges are the post-order but for its last two nodes. Loops
-    // without branches on the penalties, which no predictor foresees.
-    const std::size_t edges = tree.postOrder().size() - 2;
-    const std::int64_t* byEdge = s.penalty.data();
+    // Loops without branches on the penalties, which no predictor foresees.
+    const std::vector<std::int64_t>& penalty = s.penalty;
     std::int64_t least = std::numeric_limits<std::int64_t>::max();
-    for (std::size_t e = 0; e < edges; ++e)
-        least = std::min(least, byEdge[e]);
+    for (std::int64_t edgePenalty : penalty)
+        least = std::min(least, edgePenalty);
     unsigned candidates = 0;
-    for (std::size_t e = 0; e < edges; ++e)
-        candidates += byEdge[e] == least ? 1 : 0;
+    for (std::int64_t edgePenalty : penalty)
+        candidates += edgePenalty == least ? 1 : 0;
     unsigned skip = static_cast<unsigned>(draw) % candidates;
     for (std::size_t e = 0;; ++e) {
-        if (byEdge[e] == least && skip-- == 0) {
+        if (penalty[e] == least && skip-- == 0) {
             tree.linkAt(e, x);
             return;
         }

@@ -34,22 +34,23 @@ struct alignas(64) PuzzleScratch {
     std::vector<std::uint16_t> pairCount;  // leaves x leaves: the count of the pair at positions i < j
     std::vector<std::int64_t> inside;    // per node: the pair counts within its subtree
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
-    std::vector<std::int64_t> penalty;   // per node in post-order: the penalty of its edge
+    std::vector<std::int64_t> penalty;   // per edge, in edge order: its penalty
     std::vector<std::uint64_t> present;  // the tree's taxa, one bit each
     std::vector<std::int32_t> prefix;    // leaves + 1 rows: sums of the pair counts in tree order
+    std::vector<std::int64_t> ending, starting;  // per leaf position: its terms of an edge's penalty
     PairCounting counting = fastestPairCounting();
 };
 
-// Computes into scratch.penalty, for every edge of the tree (at its node's
-// place in the post-order), the number of triples {a, b, c} of the tree's
-// taxa whose quartet with the new taxon x pairs x with a while the edge
-// lies on the path between b and c: inserting x there would contradict
-// that quartet. All edges at once: for every pair
-// {b, c} the count of such a is one popcount, and an edge's penalty is the
-// sum over the pairs it separates: from sums of the counts over the leaf
-// order for a table that lies in the cache, else with the rows read in the
-// order in which the table holds them and the sums gathered in one
-// post-order pass.
+// Computes into scratch.penalty, for every edge of the tree in edge order
+// (the post-order but for its last two nodes), the number of triples
+// {a, b, c} of the tree's taxa whose quartet with the new taxon x pairs x
+// with a while the edge lies on the path between b and c: inserting x there
+// would contradict that quartet. All edges at once: for every pair {b, c}
+// the count of such a is one popcount, and an edge's penalty is the sum
+// over the pairs it separates: from sums of the counts over the leaf order
+// for a table that lies in the cache, else with the rows read in the order
+// in which the table holds them and the sums gathered in one post-order
+// pass.
 void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& scratch);
 
 // Inserts taxon x into the tree on an edge of least penalty: among those
