@@ -163,7 +163,16 @@ __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void countInTreeOrde
             const __m512i at = _mm512_mask_blend_epi64(_mm256_cmpgt_epi32_mask(ta, tj), jAbove, aAbove);
             __m512i sum = zero;
             for (int w = 0; w < WORDS; ++w) {
-                const __m512i word = _mm512_mask_i64gather_epi64(zero, lanes, at, rows + 8 * w, 1);
+                // A gather costs the same however few of its lanes are
+                // used, so the last four or fewer take one of four.
+                const __m512i word =
+                    leaves - j <= 4
+                        ? _mm512_maskz_inserti64x4(
+                              0xff, zero,
+                              _mm256_mmask_i64gather_epi64(_mm256_setzero_si256(), lanes,
+                                                           _mm512_maskz_extracti64x4_epi64(0xf, at, 0), rows + 8 * w, 1),
+                              0)
+                        : _mm512_mask_i64gather_epi64(zero, lanes, at, rows + 8 * w, 1);
                 sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(_mm512_and_si512(word, presentWord[w])));
             }
             // The running sum over the lanes: each lane plus those 1, 2 and
