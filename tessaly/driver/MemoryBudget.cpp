@@ -1,6 +1,7 @@
 #include "tessaly/driver/MemoryBudget.h"
 
 #include "common/Errors.h"
+#include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/QuartetTable.h"
@@ -46,11 +47,13 @@ unsigned long long listBytes(const std::vector<std::string>& texts)
 unsigned long long workingBytes(int n, unsigned long long sites, int threads)
 {
     // A tree of a batch holds its order, its draws and its text, and each
-    // thread has a tree under construction with the scratch of a step:
-    // a few dozen bytes per taxon each.
+    // thread has a tree under construction: a few dozen bytes per taxon
+    // each; each thread has the scratch of a step too.
     const unsigned long long taxa = static_cast<unsigned long long>(n);
-    const unsigned long long batch = treesPerBatch(n, threads) + static_cast<unsigned long long>(threads);
-    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + batch * 48 * taxa;
+    const unsigned long long threadCount = static_cast<unsigned long long>(threads);
+    const unsigned long long batch = treesPerBatch(n, threads) + threadCount;
+    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + batch * 48 * taxa +
+           threadCount * PuzzleScratch::bytesFor(n);
 }
 
 unsigned long long heldBytes(const DataSet& set)

@@ -7,8 +7,8 @@
 namespace tessaly {
 
 // Memory the analysis of one data set of n taxa and `sites` columns takes
-// beyond its sequences: the quartet table, the column masks and the trees
-// under construction.
+// beyond its sequences: the quartet table, the column masks, the trees
+// under construction and each thread's scratch.
 unsigned long long workingBytes(int n, unsigned long long sites, int threads);
 
 // Memory a data set read holds until the run ends: its texts, the lists of

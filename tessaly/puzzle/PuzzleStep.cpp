@@ -47,9 +47,11 @@ void rangeLeaves(const PuzzleTree& tree, PuzzleScratch& s)
 // the two cost the same, at 40 memory order costs a third more).
 constexpr int MEMORY_ORDER_FROM = 100;
 
-// How far ahead of a row the table is fetched into the cache when it is read
-// in memory order: the rows of the pairs to come lie forwards.
-constexpr std::size_t PREFETCH_AHEAD = 4096;
+// How many pairs ahead of the one being counted the table is fetched into
+// the cache when it is read in memory order: the row of a pair to come, not
+// the bytes a fixed distance on, so that in a tree of few of the taxa only
+// rows that are read are fetched.
+constexpr std::size_t PREFETCH_PAIRS = 64;
 
 // The tree's taxa a whose quartet with x pairs x with a, from the row of
 // the pair; WORDS is the number of 64-bit words a row spans.
@@ -64,6 +66,42 @@ __attribute__((always_inline)) inline std::int64_t countRow(const unsigned char*
     }
     return count;
 }
+
+// The same count word by word, for the memory order.
+template <int WORDS>
+struct WordRows {
+    std::uint64_t present[WORDS];
+
+    explicit WordRows(const PuzzleScratch& s) { std::memcpy(present, s.present.data(), sizeof present); }
+    __attribute__((always_inline)) std::int64_t count(const unsigned char* row) const
+    {
+        return countRow<WORDS>(row, present);
+    }
+};
+
+#ifdef TESSALY_VECTOR_COUNTING
+// The same count in one 512-bit load and a vector popcount: a row of up to
+// 64 bytes in a handful of instructions. The load takes only the row's
+// words, so that it stays inside the table.
+struct VectorRows {
+    __m512i present;
+    __mmask8 words;
+
+    __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) VectorRows(const PuzzleScratch& s,
+                                                                            std::size_t rowBytes)
+        : present(_mm512_loadu_si512(s.present.data())),
+          words(static_cast<__mmask8>((1u << ((rowBytes + 7) / 8)) - 1))
+    {
+    }
+    __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) std::int64_t count(const unsigned char* row) const
+    {
+        const __m512i bits = _mm512_and_si512(_mm512_maskz_loadu_epi64(words, row), present);
+        // A word's count fits a byte: the eight bytes side by side, then summed.
+        const __m128i counts = _mm512_maskz_cvtepi64_epi8(0xff, _mm512_popcnt_epi64(bits));
+        return _mm_cvtsi128_si64(_mm_sad_epu8(counts, _mm_setzero_si128()));
+    }
+};
+#endif
 
 // Sums into s.inside, at every inner node, the counts of the pairs that
 // meet there (one leaf under each child) and of those below; each pair of
@@ -261,24 +299,33 @@ void penaltiesFromSums(const PuzzleTree& tree, PuzzleScratch& s)
 // Memory order: counts every pair {b, c} of the tree's taxa for c ascending
 // and b ascending below it, the order in which the table holds the rows, so
 // that the table is read forwards however the taxa lie in the tree. A count
-// goes to the pair's leaf positions i < j in the matrix, and to both
-// leaves' sums.
-template <int WORDS>
-__attribute__((always_inline)) inline void countInMemoryOrder(const QuartetTable& table, int x, PuzzleScratch& s)
+// goes to the matrix in the row of c's leaf position and the column of b's,
+// one row at a time, and to both leaves' sums.
+template <typename Rows>
+__attribute__((always_inline)) inline void countInMemoryOrder(const QuartetTable& table, int x, const Rows& counter,
+                                                              PuzzleScratch& s)
 {
-    std::uint64_t present[WORDS];
-    std::memcpy(present, s.present.data(), sizeof present);
     const std::size_t leaves = s.ascending.size();
+    // A row straddles up to two cache lines: both ends are fetched.
+    const std::size_t lastByte = table.rowBytes() - 1;
     for (std::size_t ci = 1; ci < leaves; ++ci) {
         const unsigned char* rows = table.rowsBelow(x, s.ascending[ci]);
+        const unsigned char* next = ci + 1 < leaves ? table.rowsBelow(x, s.ascending[ci + 1]) : rows;
         const std::size_t at = static_cast<std::size_t>(s.positionOf[ci]);
+        std::uint16_t* counts = &s.pairCount[at * leaves];
         std::int64_t total = 0;
         for (std::size_t bi = 0; bi < ci; ++bi) {
             const unsigned char* row = rows + s.columnAt[bi];
-            __builtin_prefetch(row + PREFETCH_AHEAD);
-            const std::int64_t count = countRow<WORDS>(row, present);
+            // The pairs past the end of this c's rows are those of the next
+            // c; in the few c below PREFETCH_PAIRS the fetch may miss.
+            const bool here = bi + PREFETCH_PAIRS < ci;
+            const std::size_t ahead = std::min(here ? bi + PREFETCH_PAIRS : bi + PREFETCH_PAIRS - ci, leaves - 1);
+            const unsigned char* fetched = (here ? rows : next) + s.columnAt[ahead];
+            __builtin_prefetch(fetched);
+            __builtin_prefetch(fetched + lastByte);
+            const std::int64_t count = counter.count(row);
             const std::size_t other = static_cast<std::size_t>(s.positionOf[bi]);
-            s.pairCount[std::min(at, other) * leaves + std::max(at, other)] = static_cast<std::uint16_t>(count);
+            counts[other] = static_cast<std::uint16_t>(count);
             s.pairSum[other] += count;
             total += count;
         }
@@ -288,22 +335,29 @@ __attribute__((always_inline)) inline void countInMemoryOrder(const QuartetTable
 
 // Then the counts of the pairs that meet at each node from the matrix. The
 // leaves under the first child come just before those under the second,
-// so each leaf's pairs across are one run of its matrix row.
+// so each leaf's pairs across are one run of its matrix row; a pair's count
+// is in one of its two leaves' rows, the other place holds zero.
 void sumInside(const PuzzleTree& tree, PuzzleScratch& s)
 {
     const std::size_t leaves = s.ascending.size();
-    sumAtNodes(tree, s, [&](std::size_t left, std::size_t right) {
-        const std::size_t from = static_cast<std::size_t>(s.first[right]);
-        const std::size_t to = static_cast<std::size_t>(s.end[right]);
-        std::int64_t across = 0;
-        for (int i = s.first[left]; i < s.end[left]; ++i) {
-            const std::uint16_t* row = &s.pairCount[static_cast<std::size_t>(i) * leaves];
+    // The counts in the rows [rowFrom, rowTo) and the columns [from, to).
+    auto block = [&](std::size_t rowFrom, std::size_t rowTo, std::size_t from, std::size_t to) {
+        std::int64_t sum = 0;
+        for (std::size_t i = rowFrom; i < rowTo; ++i) {
+            const std::uint16_t* row = &s.pairCount[i * leaves];
             std::uint32_t rowTotal = 0;
             for (std::size_t j = from; j < to; ++j)
                 rowTotal += row[j];
-            across += rowTotal;
+            sum += rowTotal;
         }
-        return across;
+        return sum;
+    };
+    sumAtNodes(tree, s, [&](std::size_t left, std::size_t right) {
+        const std::size_t leftFrom = static_cast<std::size_t>(s.first[left]);
+        const std::size_t leftTo = static_cast<std::size_t>(s.end[left]);
+        const std::size_t rightFrom = static_cast<std::size_t>(s.first[right]);
+        const std::size_t rightTo = static_cast<std::size_t>(s.end[right]);
+        return block(leftFrom, leftTo, rightFrom, rightTo) + block(rightFrom, rightTo, leftFrom, leftTo);
     });
 }
 
@@ -320,7 +374,7 @@ __attribute__((always_inline)) inline void countPairs(const PuzzleTree& tree, in
 #endif
         countInTreeOrder<WORDS>(tree.leafTaxa(), table.rowsOf(x), s);
     } else {
-        countInMemoryOrder<WORDS>(table, x, s);
+        countInMemoryOrder(table, x, WordRows<WORDS>(s), s);
         sumInside(tree, s);
     }
 }
@@ -339,6 +393,17 @@ void countPairsOfRows(const PuzzleTree& tree, int x, const QuartetTable& table, 
     default: countPairs<8>(tree, x, table, s); break;
     }
 }
+
+#ifdef TESSALY_VECTOR_COUNTING
+// The memory order with the vector count, inlined whole so that the count
+// takes the vector instructions.
+__attribute__((target("avx512f,avx512vl,avx512vpopcntdq"), flatten)) void countPairsInVectors(
+    const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
+{
+    countInMemoryOrder(table, x, VectorRows(s, table.rowBytes()), s);
+    sumInside(tree, s);
+}
+#endif
 
 // The row offsets of the tree's taxa in memory order: the pair b < c lies
 // at the triangle of c plus the column of b; the columns are kept per entry
@@ -360,10 +425,23 @@ void placeTaxa(const QuartetTable& table, const unsigned char* bytes, PuzzleScra
         s.positionOf[k] = s.leafOf[static_cast<std::size_t>(s.ascending[k])];
         s.columnAt[k] = table.columnOffset(s.ascending[k]);
     }
-    s.pairCount.resize(leaves * leaves);
+    s.pairCount.assign(leaves * leaves, 0);
 }
 
 } // namespace
+
+unsigned long long PuzzleScratch::bytesFor(int n)
+{
+    // Per node (2n at most) two ints and two 64-bit counts, per taxon four
+    // ints and three 64-bit words: 88 bytes a taxon, twice that as vectors
+    // grow; the present taxa's bits and the vectors' own blocks. Then the
+    // sums over the leaf order of a small table, twice as they grow, or the
+    // pair matrix, made at its size.
+    const unsigned long long taxa = static_cast<unsigned long long>(n);
+    const unsigned long long square = n < MEMORY_ORDER_FROM ? 2 * taxa * sumsStride(taxa) * sizeof(std::int32_t)
+                                                            : taxa * taxa * sizeof(std::uint16_t);
+    return 2 * 88 * taxa + 64 + 13 * 32 + square;
+}
 
 PairCounting fastestPairCounting()
 {
@@ -406,7 +484,12 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
 
     s.pairSum.assign(leaves + 1, 0);
     s.inside.resize(tree.nodes().size());
-    countPairsOfRows(tree, x, table, words, s);
+#ifdef TESSALY_VECTOR_COUNTING
+    if (s.counting == PairCounting::vector)
+        countPairsInVectors(tree, x, table, s);
+    else
+#endif
+        countPairsOfRows(tree, x, table, words, s);
 
     // An edge separates its subtree's leaves from the rest: the pairs it
     // separates are all pairs with one leaf inside, less twice those with

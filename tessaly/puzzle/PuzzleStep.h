@@ -8,9 +8,10 @@
 
 namespace tessaly {
 
-// The ways a step can count the pairs of a table of fewer than 100 taxa:
-// `plain` on any CPU, `vector` eight pairs at a time with the 512-bit
-// popcount of the CPUs that have it. Every way gives the same counts.
+// The ways a step can count the pairs: `plain` on any CPU, `vector` with
+// the 512-bit popcount of the CPUs that have it, eight pairs at a time for
+// a table of fewer than 100 taxa, a row in one load for a larger one. Every
+// way gives the same counts.
 enum class PairCounting { plain, vector };
 
 // The fastest way this CPU has.
@@ -31,7 +32,7 @@ struct alignas(64) PuzzleScratch {
     std::vector<int> leafOf;             // per taxon of the tree: its leaf position
     std::vector<int> ascending;          // the tree's taxa, ascending
     std::vector<int> positionOf;         // per entry of ascending: its leaf position
-    std::vector<std::uint16_t> pairCount;  // leaves x leaves: the count of the pair at positions i < j
+    std::vector<std::uint16_t> pairCount;  // leaves x leaves: a pair's count at (its larger taxon's leaf, the other), else 0
     std::vector<std::int64_t> inside;    // per node: the pair counts within its subtree
     std::vector<std::int64_t> pairSum;   // per leaf position, then its prefix sums
     std::vector<std::int64_t> penalty;   // per edge, in edge order: its penalty
@@ -39,6 +40,10 @@ struct alignas(64) PuzzleScratch {
     std::vector<std::int32_t> prefix;    // leaves + 1 rows: sums of the pair counts in tree order
     std::vector<std::int64_t> ending, starting;  // per leaf position: its terms of an edge's penalty
     PairCounting counting = fastestPairCounting();
+
+    // Memory a scratch takes at most for a table of n taxa: a few dozen
+    // bytes per taxon, and a square of n x n counts or sums.
+    static unsigned long long bytesFor(int n);
 };
 
 // Computes into scratch.penalty, for every edge of the tree in edge order

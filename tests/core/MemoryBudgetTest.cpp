@@ -2,6 +2,9 @@
 
 #include "common/Errors.h"
 #include "format/DataFile.h"
+#include "tessaly/puzzle/PuzzleStep.h"
+#include "tessaly/quartet/ColumnMasks.h"
+#include "tessaly/quartet/QuartetTable.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,19 @@ TEST(MemoryBudget, CountsTheDataSetsReadBefore)
     MemoryBudget budget("data.txt", 4 * 400000 + workingBytes(4, 400000, 1) + 100000, 1);
     EXPECT_EQ(refusal(budget, big), "");
     EXPECT_NE(refusal(budget, dataSet(2, 6, 4, 400000)), "");
+}
+
+TEST(MemoryBudget, CountsTheTableAndTheScratchOfEveryPuzzlingThread)
+{
+    // From 100 taxa a thread's scratch holds a matrix of the tree's pairs:
+    // at 477 taxa on 15 threads 6.8 MB beside a table of 3.2 GB.
+    for (int n : {60, 100, 477}) {
+        for (int threads : {1, 15}) {
+            const unsigned long long parts = QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, 500) +
+                                             static_cast<unsigned long long>(threads) * PuzzleScratch::bytesFor(n);
+            EXPECT_GE(workingBytes(n, 500, threads), parts) << n << " taxa, " << threads << " threads";
+        }
+    }
 }
 
 // What the C library's allocator holds.

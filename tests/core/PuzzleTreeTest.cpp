@@ -262,5 +262,24 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
     }
 }
 
+TEST(PuzzleStep, ItsScratchHoldsNoMoreThanItCounts)
+{
+    // In tree order with the sums over the leaf order, and in memory order
+    // with the matrix of the tree's pairs.
+    for (int n : {60, 99, 100, 120}) {
+        const QuartetTable table(n);
+        PuzzleScratch s;
+        PuzzleTree tree(START);
+        for (int x = 4; x < n; ++x)
+            puzzleStep(tree, x, table, x, s);
+        auto held = [](const auto& v) { return static_cast<unsigned long long>(v.capacity() * sizeof v[0]); };
+        const unsigned long long bytes = held(s.first) + held(s.end) + held(s.leafTaxon) + held(s.triangleAt) +
+                                         held(s.columnAt) + held(s.leafOf) + held(s.ascending) + held(s.positionOf) +
+                                         held(s.pairCount) + held(s.inside) + held(s.pairSum) + held(s.penalty) +
+                                         held(s.present) + held(s.prefix);
+        EXPECT_LE(bytes, PuzzleScratch::bytesFor(n)) << n << " taxa";
+    }
+}
+
 } // namespace
 } // namespace tessaly

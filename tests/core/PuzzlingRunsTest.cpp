@@ -4,6 +4,10 @@
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/QuartetTableFill.h"
 
+#include "simulate/JukesCantor.h"
+#include "simulate/ModelTree.h"
+#include "simulate/PortableRandom.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +67,30 @@ TEST(PuzzlingRuns, WriteTheTreesOfTheStraightforwardPuzzlingByteForByte)
             // data set is the same too.
             EXPECT_TRUE(random == referenceRandom) << c.n << " taxa, " << threads << " threads";
         }
+    }
+}
+
+TEST(PuzzlingRuns, FromAHundredTaxaWriteTheTreesOfTheStraightforwardPuzzlingOnTheSameTable)
+{
+    // The rows are read in memory order there. Sequences grown along a
+    // caterpillar, so that
+    std::string caterpillar = "t0:0.05";
+    for (int k = 1; k < 100; ++k)
+        caterpillar = "(" + caterpillar + ",t" + std::to_string(k) + ":0.05):0.05";
+    // taxa go to inner edges as well as to leaves'; the taxa in no order
+    // along it.
+    simulate::PortableRandom simulation(3);
+    auto sequence =
+        simulate::simulateJukesCantor(simulate::parseModelTree(caterpillar + ";", "a test"), 100, simulation).sequences;
+    std::shuffle(sequence.begin(), sequence.end(), std::mt19937(3));
+    WorkerPool pool(4);
+    const QuartetTable table = fillQuartetTable(sequence, pool).table;
+    const reference::SearchedTable searched = reference::searchedCopyOf(table);
+    GlibcRandom referenceRandom(9);
+    const std::string expected = reference::puzzlingRuns(searched, 100, false, 1, referenceRandom);
+    for (int threads : {1, 2}) {
+        GlibcRandom random(9);
+        EXPECT_EQ(runs(table, false, 1, threads, random), expected) << threads << " threads";
     }
 }
 

@@ -3,28 +3,48 @@
 #include "tests/reference/Combination.h"
 #include "tests/reference/ThreePassScoring.h"
 #include "tessaly/quartet/Counting.h"
+#include "tessaly/quartet/QuartetTable.h"
 
 #include <stdexcept>
 #include <utility>
 
 namespace tessaly::reference {
 
-SearchedTable fillSearchedTable(const std::vector<std::string>& sequence)
+namespace {
+
+// The rows of every quartet of n taxa, with best(s0, s1, s2, s3, best) the
+// answer of each.
+template <typename Best>
+SearchedTable searchedTable(int n, Best best)
 {
-    const int n = static_cast<int>(sequence.size());
     SearchedTable table;
     table.count = static_cast<int>(ncr(n, 4));
     Combination enumerator(n, 4);
     int quartet[4];
     enumerator.next(quartet, n, 4);
     for (int row = 0; row < table.count; ++row) {
-        int best[4];
-        tessaly::reference::bestOf(sequence, quartet[0], quartet[1], quartet[2], quartet[3], best);
+        int answer[4];
+        best(quartet[0], quartet[1], quartet[2], quartet[3], answer);
         table.combinations.insert(table.combinations.end(), {quartet[3], quartet[2], quartet[1], quartet[0]});
-        table.lookup.insert(table.lookup.end(), {best[3], best[2], best[1], best[0]});
+        table.lookup.insert(table.lookup.end(), {answer[3], answer[2], answer[1], answer[0]});
         enumerator.next(quartet, -1, -1);
     }
     return table;
+}
+
+} // namespace
+
+SearchedTable fillSearchedTable(const std::vector<std::string>& sequence)
+{
+    return searchedTable(static_cast<int>(sequence.size()), [&sequence](int a, int b, int c, int d, int* best) {
+        tessaly::reference::bestOf(sequence, a, b, c, d, best);
+    });
+}
+
+SearchedTable searchedCopyOf(const QuartetTable& quartets)
+{
+    return searchedTable(quartets.taxa(),
+                         [&quartets](int a, int b, int c, int d, int* best) { quartets.bestOf(a, b, c, d, best); });
 }
 
 int compare(const int* table, int row, int k0, int k1, int k2, int k3)

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+class QuartetTable;
+}
+
 namespace tessaly::reference {
 
 // Row r of `combinations` is the r-th quartet in colexicographic order,
@@ -20,6 +24,10 @@ struct SearchedTable {
 
 // Scores every quartet with the three-pass scoring.
 SearchedTable fillSearchedTable(const std::vector<std::string>& sequence);
+
+// The same rows with the answers of the engine's table, for tables too large
+// to score three times.
+SearchedTable searchedCopyOf(const QuartetTable& quartets);
 
 // Compares row `row` of a four-column table with the key, lexicographically
 // as signed ints: -1 when the row is smaller, 0 when equal, 1 when greater.
