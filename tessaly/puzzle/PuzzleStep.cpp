@@ -226,7 +226,9 @@ __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"))) void countInTreeOrde
     for (int column = 0; column < stride; column += 16) {
         std::int32_t* at = s.prefix.data() + stride + column;
         __m512i down = zero;
-        for (int a = 0; a < leaves; ++a, at += stride) {
+        // Past row column + 16 the sums of these columns lie below the diagonal.
+        const int rowsToSum = std::min(leaves, column + 16);
+        for (int a = 0; a < rowsToSum; ++a, at += stride) {
             down = _mm512_add_epi32(down, _mm512_loadu_si512(at));
             _mm512_storeu_si512(at, down);
         }
