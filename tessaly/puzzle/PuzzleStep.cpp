@@ -430,6 +430,22 @@ void placeTaxa(const QuartetTable& table, const unsigned char* bytes, PuzzleScra
     s.pairCount.assign(leaves * leaves, 0);
 }
 
+// The least of the penalties and how many edges have it: loops without
+// branches on the penalties, which no predictor foresees, in vectors where
+// the CPU has them.
+__attribute__((target_clones("avx2", "default"))) std::uint64_t countLeast(const std::int64_t* penalty,
+                                                                           std::size_t edges, std::int64_t& least)
+{
+    std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t e = 0; e < edges; ++e)
+        lowest = std::min(lowest, penalty[e]);
+    std::uint64_t count = 0;
+    for (std::size_t e = 0; e < edges; ++e)
+        count += penalty[e] == lowest ? 1 : 0;
+    least = lowest;
+    return count;
+}
+
 } // namespace
 
 unsigned long long PuzzleScratch::bytesFor(int n)
@@ -516,15 +532,10 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& s)
 {
     edgePenalties(tree, x, table, s);
-    // Loops without branches on the penalties, which no predictor foresees.
     const std::vector<std::int64_t>& penalty = s.penalty;
-    std::int64_t least = std::numeric_limits<std::int64_t>::max();
-    for (std::int64_t edgePenalty : penalty)
-        least = std::min(least, edgePenalty);
-    unsigned candidates = 0;
-    for (std::int64_t edgePenalty : penalty)
-        candidates += edgePenalty == least ? 1 : 0;
-    unsigned skip = static_cast<unsigned>(draw) % candidates;
+    std::int64_t least;
+    const std::uint64_t candidates = countLeast(penalty.data(), penalty.size(), least);
+    unsigned skip = static_cast<unsigned>(static_cast<unsigned>(draw) % candidates);
     for (std::size_t e = 0;; ++e) {
         if (penalty[e] == least && skip-- == 0) {
             tree.linkAt(e, x);
