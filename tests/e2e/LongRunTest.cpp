@@ -153,10 +153,11 @@ TEST(Resume, AStoppedRunGoesOnToTheFilesOfAnUnbrokenRun)
         {"SIGINT while consense runs for data set 2", "INT", 2, nullptr},
         {"SIGKILL while consense runs for data set 3", "KILL", 3, nullptr},
         {"SIGKILL while consense runs for data set 1, before any checkpoint", "KILL", 1, nullptr},
-        {"SIGINT during the table and trees of data set 3", "INT", 0, "Working on tree 3 "},
-        {"SIGKILL between data sets 1 and 2, or early in data set 2", "KILL", 0, "Working on tree 2 "},
-        // Data sets finish side by side: the last one's consense waits, so
-        // that the run cannot end before the signal.
+        // Data sets finish side by side, and a data set's line is out only
+        // once those before it are finished: the consense of the data set
+        // named waits, so that the run cannot end before the signal.
+        {"SIGINT during the table and trees of data set 3", "INT", 0, "Working on tree 3 ", 3},
+        {"SIGKILL between data sets 1 and 2, or early in data set 2", "KILL", 0, "Working on tree 2 ", 2},
         {"SIGKILL during the last data set", "KILL", 0, "Working on tree 4 ", 4},
     };
     for (const Case& c : cases) {
