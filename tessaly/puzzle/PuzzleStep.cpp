@@ -42,11 +42,6 @@ void rangeLeaves(const PuzzleTree& tree, PuzzleScratch& s)
 // the memory is read forwards however the taxa lie in the tree. A count
 // goes to the pair's leaf positions i < j, and to both leaves' sums.
 // WORDS is the number of 64-bit words a table row spans.
-// Tables of this many taxa or more are read in memory order; smaller ones
-// lie in the cache, where reading in tree order saves a pass (at 100 taxa
-// the two cost the same, at 40 memory order costs a third more).
-constexpr int MEMORY_ORDER_FROM = 100;
-
 // How many pairs ahead of the one being counted the table is fetched into
 // the cache when it is read in memory order: the row of a pair to come, not
 // the bytes a fixed distance on, so that in a tree of few of the taxa only

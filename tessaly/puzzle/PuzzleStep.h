@@ -8,10 +8,16 @@
 
 namespace tessaly {
 
+// Tables of this many taxa or more are read in the order the rows lie in
+// memory; smaller ones lie in the cache, where reading in tree order saves a
+// pass (the two cost the same at about 110 taxa; at 100 tree order takes
+// two thirds of the time, at 120 memory order does).
+constexpr int MEMORY_ORDER_FROM = 110;
+
 // The ways a step can count the pairs: `plain` on any CPU, `vector` with
 // the 512-bit popcount of the CPUs that have it, eight pairs at a time for
-// a table of fewer than 100 taxa, a row in one load for a larger one. Every
-// way gives the same counts.
+// a table of fewer than MEMORY_ORDER_FROM taxa, a row in one load for a
+// larger one. Every way gives the same counts.
 enum class PairCounting { plain, vector };
 
 // The fastest way this CPU has.

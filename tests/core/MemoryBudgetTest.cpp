@@ -61,9 +61,9 @@ TEST(MemoryBudget, CountsTheDataSetsReadBefore)
 
 TEST(MemoryBudget, CountsTheTableAndTheScratchOfEveryPuzzlingThread)
 {
-    // From 100 taxa a thread's scratch holds a matrix of the tree's pairs:
-    // at 477 taxa on 15 threads 6.8 MB beside a table of 3.2 GB.
-    for (int n : {60, 100, 477}) {
+    // From MEMORY_ORDER_FROM taxa a thread's scratch holds a matrix of the
+    // tree's pairs: at 477 taxa on 15 threads 6.8 MB beside a table of 3.2 GB.
+    for (int n : {60, MEMORY_ORDER_FROM, 477}) {
         for (int threads : {1, 15}) {
             const unsigned long long parts = QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, 500) +
                                              static_cast<unsigned long long>(threads) * PuzzleScratch::bytesFor(n);

@@ -205,7 +205,7 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
 {
     std::mt19937 generator(17);
     // Across the word sizes of a row and both orders of reading the table.
-    for (int n : {5, 12, 40, 64, 65, 99, 100, 130}) {
+    for (int n : {5, 12, 40, 64, 65, MEMORY_ORDER_FROM - 1, MEMORY_ORDER_FROM, 130}) {
         QuartetTable table(n);
         int s[4] = {0, 1, 2, 3};
         for (std::int64_t q = 0; q < ncr(n, 4); ++q, nextQuartet(s))
@@ -266,7 +266,7 @@ TEST(PuzzleStep, ItsScratchHoldsNoMoreThanItCounts)
 {
     // In tree order with the sums over the leaf order, and in memory order
     // with the matrix of the tree's pairs.
-    for (int n : {60, 99, 100, 120}) {
+    for (int n : {60, MEMORY_ORDER_FROM - 1, MEMORY_ORDER_FROM, 130}) {
         const QuartetTable table(n);
         PuzzleScratch s;
         PuzzleTree tree(START);

@@ -1,6 +1,7 @@
 #include "tests/support/RandomAlignment.h"
 #include "tests/reference/ReferencePuzzling.h"
 #include "tests/reference/SearchedTable.h"
+#include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/QuartetTableFill.h"
 
@@ -70,12 +71,13 @@ TEST(PuzzlingRuns, WriteTheTreesOfTheStraightforwardPuzzlingByteForByte)
     }
 }
 
-TEST(PuzzlingRuns, FromAHundredTaxaWriteTheTreesOfTheStraightforwardPuzzlingOnTheSameTable)
+TEST(PuzzlingRuns, InMemoryOrderWriteTheTreesOfTheStraightforwardPuzzlingOnTheSameTable)
 {
-    // The rows are read in memory order there. Sequences grown along a
-    // caterpillar, so that
+    // The smallest table whose rows are read in memory order. Sequences
+    // grown along a caterpillar, so that
+    const int n = MEMORY_ORDER_FROM;
     std::string caterpillar = "t0:0.05";
-    for (int k = 1; k < 100; ++k)
+    for (int k = 1; k < n; ++k)
         caterpillar = "(" + caterpillar + ",t" + std::to_string(k) + ":0.05):0.05";
     // taxa go to inner edges as well as to leaves'; the taxa in no order
     // along it.
@@ -87,7 +89,7 @@ TEST(PuzzlingRuns, FromAHundredTaxaWriteTheTreesOfTheStraightforwardPuzzlingOnTh
     const QuartetTable table = fillQuartetTable(sequence, pool).table;
     const reference::SearchedTable searched = reference::searchedCopyOf(table);
     GlibcRandom referenceRandom(9);
-    const std::string expected = reference::puzzlingRuns(searched, 100, false, 1, referenceRandom);
+    const std::string expected = reference::puzzlingRuns(searched, n, false, 1, referenceRandom);
     for (int threads : {1, 2}) {
         GlibcRandom random(9);
         EXPECT_EQ(runs(table, false, 1, threads, random), expected) << threads << " threads";
