@@ -14,34 +14,6 @@ namespace tessaly {
 
 namespace {
 
-// The leaves of every subtree, as a range of leaf positions in text order:
-// in post-order the leaves come in text order, and a node's range runs from
-// its first child's start to its second child's end.
-void rangeLeaves(const PuzzleTree& tree, PuzzleScratch& s)
-{
-    const auto& nodes = tree.nodes();
-    s.first.resize(nodes.size());
-    s.end.resize(nodes.size());
-    s.leafTaxon.clear();
-    for (int node : tree.postOrder()) {
-        const PuzzleTree::Node& at = nodes[static_cast<std::size_t>(node)];
-        if (at.taxon >= 0) {
-            s.first[static_cast<std::size_t>(node)] = static_cast<int>(s.leafTaxon.size());
-            s.leafTaxon.push_back(at.taxon);
-            s.end[static_cast<std::size_t>(node)] = static_cast<int>(s.leafTaxon.size());
-        } else {
-            s.first[static_cast<std::size_t>(node)] = s.first[static_cast<std::size_t>(at.child[0])];
-            s.end[static_cast<std::size_t>(node)] = s.end[static_cast<std::size_t>(at.child[1])];
-        }
-    }
-}
-
-// Counts every pair {b, c} of the tree's taxa: the a of the tree whose
-// quartet with x pairs x with a. The rows are read for c ascending and b
-// ascending below it, the order in which the table holds them, so that
-// the memory is read forwards however the taxa lie in the tree. A count
-// goes to the pair's leaf positions i < j, and to both leaves' sums.
-// WORDS is the number of 64-bit words a table row spans.
 // How many pairs ahead of the one being counted the table is fetched into
 // the cache when it is read in memory order: the row of a pair to come, not
 // the bytes a fixed distance on, so that in a tree of few of the taxa only
@@ -349,11 +321,13 @@ void sumInside(const PuzzleTree& tree, PuzzleScratch& s)
         }
         return sum;
     };
+    const std::vector<int>& first = tree.firstLeaf();
+    const std::vector<int>& end = tree.endLeaf();
     sumAtNodes(tree, s, [&](std::size_t left, std::size_t right) {
-        const std::size_t leftFrom = static_cast<std::size_t>(s.first[left]);
-        const std::size_t leftTo = static_cast<std::size_t>(s.end[left]);
-        const std::size_t rightFrom = static_cast<std::size_t>(s.first[right]);
-        const std::size_t rightTo = static_cast<std::size_t>(s.end[right]);
+        const std::size_t leftFrom = static_cast<std::size_t>(first[left]);
+        const std::size_t leftTo = static_cast<std::size_t>(end[left]);
+        const std::size_t rightFrom = static_cast<std::size_t>(first[right]);
+        const std::size_t rightTo = static_cast<std::size_t>(end[right]);
         return block(leftFrom, leftTo, rightFrom, rightTo) + block(rightFrom, rightTo, leftFrom, leftTo);
     });
 }
@@ -405,9 +379,10 @@ __attribute__((target("avx512f,avx512vl,avx512vpopcntdq"), flatten)) void countP
 // The row offsets of the tree's taxa in memory order: the pair b < c lies
 // at the triangle of c plus the column of b; the columns are kept per entry
 // of `ascending`, with each entry's leaf position.
-void placeTaxa(const QuartetTable& table, const unsigned char* bytes, PuzzleScratch& s)
+void placeTaxa(const PuzzleTree& tree, const QuartetTable& table, const unsigned char* bytes, PuzzleScratch& s)
 {
-    const std::size_t leaves = s.leafTaxon.size();
+    const std::vector<int>& taxa = tree.leafTaxa();
+    const std::size_t leaves = taxa.size();
     s.ascending.clear();
     for (int taxon = 0; taxon < table.taxa(); ++taxon) {
         if ((bytes[taxon / 8] >> (taxon % 8)) & 1u)
@@ -415,7 +390,7 @@ void placeTaxa(const QuartetTable& table, const unsigned char* bytes, PuzzleScra
     }
     s.leafOf.resize(static_cast<std::size_t>(table.taxa()));
     for (std::size_t i = 0; i < leaves; ++i)
-        s.leafOf[static_cast<std::size_t>(s.leafTaxon[i])] = static_cast<int>(i);
+        s.leafOf[static_cast<std::size_t>(taxa[i])] = static_cast<int>(i);
     s.positionOf.resize(leaves);
     s.columnAt.resize(leaves);
     for (std::size_t k = 0; k < leaves; ++k) {
@@ -445,9 +420,9 @@ __attribute__((target_clones("avx2", "default"))) std::uint64_t countLeast(const
 
 unsigned long long PuzzleScratch::bytesFor(int n)
 {
-    // Per node (2n at most) two ints and two 64-bit counts, per taxon four
-    // ints and three 64-bit words: 88 bytes a taxon, twice that as vectors
-    // grow; the present taxa's bits and the vectors' own blocks. Then the
+    // Per node (2n at most) two 64-bit counts, per taxon three ints and
+    // five 64-bit words: 84 bytes a taxon, counted as 88, twice that as
+    // vectors grow; the present taxa's bits and the vectors' own blocks. Then the
     // sums over the leaf order of a small table, twice as they grow, or the
     // pair matrix, made at its size.
     const unsigned long long taxa = static_cast<unsigned long long>(n);
@@ -491,9 +466,8 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
         bytes[taxon / 8] |= static_cast<unsigned char>(1u << (taxon % 8));
     s.present.resize(8);
     std::memcpy(s.present.data(), bytes, sizeof bytes);
-    rangeLeaves(tree, s);
-    const std::size_t leaves = s.leafTaxon.size();
-    placeTaxa(table, bytes, s);
+    const std::size_t leaves = tree.leafTaxa().size();
+    placeTaxa(tree, table, bytes, s);
 
     s.pairSum.assign(leaves + 1, 0);
     s.inside.resize(tree.nodes().size());
@@ -515,11 +489,13 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     }
     s.pairSum[leaves] = running;
     const std::vector<int>& order = tree.postOrder();
+    const std::vector<int>& first = tree.firstLeaf();
+    const std::vector<int>& end = tree.endLeaf();
     const std::size_t edges = order.size() - 2;
     s.penalty.resize(edges);
     for (std::size_t k = 0; k < edges; ++k) {
         const std::size_t v = static_cast<std::size_t>(order[k]);
-        s.penalty[k] = s.pairSum[static_cast<std::size_t>(s.end[v])] - s.pairSum[static_cast<std::size_t>(s.first[v])] -
+        s.penalty[k] = s.pairSum[static_cast<std::size_t>(end[v])] - s.pairSum[static_cast<std::size_t>(first[v])] -
                        2 * s.inside[v];
     }
 }

@@ -31,8 +31,6 @@ std::vector<PairCounting> pairCountingsOfThisCpu();
 // Aligned to a cache line of its own, so that threads do not slow each
 // other down by writing next to one another.
 struct alignas(64) PuzzleScratch {
-    std::vector<int> first, end;         // per node: its leaves' positions in text order
-    std::vector<int> leafTaxon;          // per leaf position
     std::vector<std::size_t> triangleAt; // the taxa's row offsets (in tree order per leaf position,
     std::vector<std::size_t> columnAt;   //   in memory order columns per entry of ascending)
     std::vector<int> leafOf;             // per taxon of the tree: its leaf position

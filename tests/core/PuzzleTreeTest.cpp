@@ -273,10 +273,10 @@ TEST(PuzzleStep, ItsScratchHoldsNoMoreThanItCounts)
         for (int x = 4; x < n; ++x)
             puzzleStep(tree, x, table, x, s);
         auto held = [](const auto& v) { return static_cast<unsigned long long>(v.capacity() * sizeof v[0]); };
-        const unsigned long long bytes = held(s.first) + held(s.end) + held(s.leafTaxon) + held(s.triangleAt) +
-                                         held(s.columnAt) + held(s.leafOf) + held(s.ascending) + held(s.positionOf) +
-                                         held(s.pairCount) + held(s.inside) + held(s.pairSum) + held(s.penalty) +
-                                         held(s.present) + held(s.prefix);
+        const unsigned long long bytes = held(s.triangleAt) + held(s.columnAt) + held(s.leafOf) + held(s.ascending) +
+                                         held(s.positionOf) + held(s.pairCount) + held(s.inside) + held(s.pairSum) +
+                                         held(s.penalty) + held(s.present) + held(s.prefix) + held(s.ending) +
+                                         held(s.starting);
         EXPECT_LE(bytes, PuzzleScratch::bytesFor(n)) << n << " taxa";
     }
 }
