@@ -1,7 +1,5 @@
 #include "tessaly/puzzle/PuzzleTree.h"
 
-#include <algorithm>
-
 namespace tessaly {
 
 PuzzleTree::PuzzleTree(const int* best)
@@ -39,11 +37,6 @@ int PuzzleTree::addNode(int parent, int taxon, int first, int end)
     firstLeaf_.push_back(first);
     endLeaf_.push_back(end);
     return static_cast<int>(nodes_.size()) - 1;
-}
-
-void PuzzleTree::link(int node, int taxon)
-{
-    linkAt(static_cast<std::size_t>(std::find(postOrder_.begin(), postOrder_.end(), node) - postOrder_.begin()), taxon);
 }
 
 void PuzzleTree::linkAt(std::size_t position, int taxon)

@@ -56,19 +56,16 @@ public:
         return node != ROOT && node != nodes_[ROOT].child[1];
     }
 
-    // Splits the edge of `node` (which must have one) by a new inner node
-    // whose children are `node` and a new leaf of `taxon`. In the edge order
-    // the edge of `node` keeps its place and is followed by the new leaf's
-    // edge and then the new inner node's.
+    // Splits the edge of the node at `position` in the post-order (which
+    // must have one) by a new inner node whose children are that node and a
+    // new leaf of `taxon`. In the edge order the node's edge keeps its place
+    // and is followed by the new leaf's edge and then the new inner node's.
     //
     //     parent            parent
     //       |                 |
     //       |        =>      new
     //     node              /   \    (the new leaf's edge,
     //                    node  leaf    then the new node's)
-    void link(int node, int taxon);
-
-    // link on the node at `position` in the post-order.
     void linkAt(std::size_t position, int taxon);
 
     // The tree's Newick text without ";": taxon numbers as labels and a
