@@ -353,6 +353,11 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         if (inFlight.size() == 1)
             passOn(*inFlight.front(), shown, err);
     };
+    // Finishes the oldest until `sets` more, whose trees take `bytes`, fit.
+    auto makeRoom = [&](std::size_t sets, long double bytes) {
+        while (!inFlight.empty() && (inFlight.size() + sets > inFlightLimit || treeBytes + bytes > treeSpace))
+            finishOldest();
+    };
     for (std::size_t k = summary.dataSets.size(); k < dataSets;) {
         // Those whose consense is done are finished at once, so that their
         // lines and the checkpoint keep up with the work.
@@ -374,9 +379,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             ++group;
         }
         if (group > 1) {
-            while (!inFlight.empty() && (inFlight.size() + group > inFlightLimit ||
-                                         treeBytes + groupBytes > treeSpace))
-                finishOldest();
+            makeRoom(group, groupBytes);
             std::vector<std::unique_ptr<DataSetInFlight>> flights;
             std::vector<GlibcRandom> generators;
             for (std::size_t g = 0; g < group; ++g) {
@@ -400,8 +403,6 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             for (std::size_t g = 0; g < group; ++g) {
                 if (failures[g])
                     failedStart(*flights[g], failures[g]);
-                if (inFlight.size() >= inFlightLimit)
-                    finishOldest();
                 progress.startDataSet(plan.dataFile.dataSets[k + g].number, flights[g]->trees);
                 pushFlight(std::move(flights[g]));
             }
@@ -410,9 +411,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         }
         const DataSet& set = plan.dataFile.dataSets[k];
         auto flight = newFlight(k);
-        while (!inFlight.empty() && (inFlight.size() >= inFlightLimit ||
-                                     treeBytes + flight->treeBytes > treeSpace))
-            finishOldest();
+        makeRoom(1, flight->treeBytes);
         std::optional<QuartetTableFill> prepared;
         if (k == 0)
             prepared = std::move(plan.firstTable);
