@@ -10,7 +10,7 @@
 
 namespace tessaly {
 
-// Writes one data set in the form readDataFile reads: the line "n m" (taxon
+// Writes one data set in today's format: the line "n m" (taxon
 // count, sequence length), then one line "name sequence" per taxon.
 void writeDataSet(std::ostream& out, const DataSet& set);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/Alphabet.h"
+#include "format/DataFile.h"
 #include "format/DataSet.h"
 
 #include <cstddef>
@@ -82,6 +83,34 @@ private:
     std::vector<int> lines_;
     std::unordered_map<std::string, int> nameLines_;
     ByteTally tally_{};
+};
+
+// The data sets of one file in file order, as its reader finishes them.
+// Each goes to the caller's check as soon as it is finished, before the
+// next is read, so that a refusal stops the reading there.
+class DataSetList {
+public:
+    DataSetList(FileReading& file, const DataSetCheck& check) : file_(file), check_(check) {}
+
+    // The builder of the next data set, which starts at `line`.
+    DataSetBuilder next(int line) const { return DataSetBuilder(file_, static_cast<int>(sets_.size()) + 1, line); }
+
+    // Finishes the data set (see DataSetBuilder::finish), keeps it and
+    // checks it.
+    void finish(DataSetBuilder& set, int line)
+    {
+        sets_.push_back(set.finish(line));
+        if (check_)
+            check_(sets_.back());
+    }
+
+    bool empty() const { return sets_.empty(); }
+    std::vector<DataSet> take() { return std::move(sets_); }
+
+private:
+    FileReading& file_;
+    const DataSetCheck& check_;
+    std::vector<DataSet> sets_;
 };
 
 // Counts the sites a piece of text holds: what is neither blank nor, if

@@ -16,7 +16,8 @@ std::vector<DataSet> readFastaData(std::istream& in, FileReading& file, const Da
     }
     if (!found)
         return {};
-    DataSetBuilder set(file, 1, lines.number());
+    DataSetList sets(file, check);
+    DataSetBuilder set = sets.next(lines.number());
     const SiteSyntax syntax;
     std::size_t taxon = 0;
     do {
@@ -34,11 +35,8 @@ std::vector<DataSet> readFastaData(std::istream& in, FileReading& file, const Da
             set.addSites(taxon, line, lines.number(), 1, syntax);
         }
     } while (lines.nextFilled(line));
-    std::vector<DataSet> sets;
-    sets.push_back(set.finish(lines.number()));
-    if (check)
-        check(sets.back());
-    return sets;
+    sets.finish(set, lines.number());
+    return sets.take();
 }
 
 } // namespace tessaly

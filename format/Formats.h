@@ -26,11 +26,12 @@ std::vector<std::string> formatNames();
 
 // How a data file is read. Without a format, today's is read, and a file
 // that fails it but reads as another format says so: the refusal ends in
-// "; this looks like interleaved PHYLIP; " + choose + "phylip".
+// "; this looks like interleaved PHYLIP; " + choose + "phylip", where
+// `choose` is what the caller's user does to name a format.
 struct Reading {
     std::optional<Format> format;
     Alphabet alphabet = Alphabet::Bytes;
-    std::string choose = "give --format ";
+    std::string choose;
 };
 
 // Reads the whole data file, once, in its format and alphabet; refuses

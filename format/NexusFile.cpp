@@ -149,24 +149,24 @@ struct MatrixFormat {
 class NexusReader {
 public:
     NexusReader(std::istream& in, FileReading& file, const DataSetCheck& check)
-        : scanner_(in), file_(file), check_(check)
+        : scanner_(in), file_(file), sets_(file, check)
     {
     }
 
     std::vector<DataSet> read()
     {
         // Messages outside a data block point at the one that would come next.
-        DataSetBuilder place(file_, 1, 1);
+        DataSetBuilder place = sets_.next(1);
         const Token first = scanner_.token(place);
         if (first.text.empty())
             return {};
         if (!first.is("#NEXUS"))
             place.fail(first.line, "a NEXUS file starts with #NEXUS, not " + quoted(first.text));
         for (;;) {
-            DataSetBuilder next(file_, static_cast<int>(sets_.size()) + 1, scanner_.line());
+            DataSetBuilder next = sets_.next(scanner_.line());
             const Token begin = scanner_.token(next);
             if (begin.text.empty())
-                return std::move(sets_);
+                return sets_.take();
             if (!begin.is("BEGIN"))
                 next.fail(begin.line, "expected BEGIN of a block, not " + quoted(begin.text));
             const Token name = scanner_.token(next);
@@ -267,7 +267,7 @@ private:
 
     void readDataBlock(int beginLine, const std::string& blockName)
     {
-        DataSetBuilder set(file_, static_cast<int>(sets_.size()) + 1, beginLine);
+        DataSetBuilder set = sets_.next(beginLine);
         MatrixFormat format;
         format.taxa = blockName == "DATA" ? 0 : taxaOfTaxaBlock_;
         bool read = false;
@@ -299,9 +299,7 @@ private:
         });
         if (!read)
             return;
-        sets_.push_back(set.finish(beginLine));
-        if (check_)
-            check_(sets_.back());
+        sets_.finish(set, beginLine);
     }
 
     void readFormat(const DataSetBuilder& set, MatrixFormat& format)
@@ -411,8 +409,7 @@ private:
 
     NexusScanner scanner_;
     FileReading& file_;
-    const DataSetCheck& check_;
-    std::vector<DataSet> sets_;
+    DataSetList sets_;
     std::size_t taxaOfTaxaBlock_ = 0;
 };
 

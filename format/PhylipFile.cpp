@@ -89,17 +89,16 @@ class PhylipReader {
 public:
     PhylipReader(std::istream& in, FileReading& file, const DataSetCheck& check, PhylipLayout layout,
                  PhylipShape* shape)
-        : lines_(in), file_(file), check_(check), layout_(layout), shape_(shape)
+        : lines_(in), sets_(file, check), layout_(layout), shape_(shape)
     {
     }
 
     std::vector<DataSet> read()
     {
-        std::vector<DataSet> sets;
         std::string line;
         while (lines_.nextFilled(line)) {
             const int headerLine = lines_.number();
-            DataSetBuilder set(file_, static_cast<int>(sets.size()) + 1, headerLine);
+            DataSetBuilder set = sets_.next(headerLine);
             const NameLine count = relaxedName(line);
             const NameLine length = relaxedName(count.data);
             const int n = set.taxonCount(std::string(count.name), headerLine);
@@ -110,12 +109,10 @@ public:
             const std::size_t m = set.sequenceLength(std::string(length.name), headerLine);
             if (m == 0)
                 set.fail(headerLine, "the sequence length 0 leaves no site to compare");
-            readSequences(set, static_cast<std::size_t>(n), m, headerLine, sets.empty());
-            sets.push_back(set.finish(headerLine));
-            if (check_)
-                check_(sets.back());
+            readSequences(set, static_cast<std::size_t>(n), m, headerLine, sets_.empty());
+            sets_.finish(set, headerLine);
         }
-        return sets;
+        return sets_.take();
     }
 
 private:
@@ -269,8 +266,7 @@ private:
     }
 
     LineReader lines_;
-    FileReading& file_;
-    const DataSetCheck& check_;
+    DataSetList sets_;
     PhylipLayout layout_;
     PhylipShape* shape_;
 };

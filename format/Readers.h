@@ -24,6 +24,10 @@ struct PhylipShape {
     bool strictNames = false;
 };
 
+// Today's format: a run of white-space separated words, per data set the
+// taxon count n, the sequence length (compared with the sequences only to
+// warn), then n pairs of name and sequence; line structure carries no
+// meaning.
 std::vector<DataSet> readTessalyData(std::istream& in, FileReading& file, const DataSetCheck& check);
 std::vector<DataSet> readPhylipData(std::istream& in, FileReading& file, const DataSetCheck& check,
                                     PhylipLayout layout, PhylipShape* shape = nullptr);

@@ -1,7 +1,7 @@
 #include "tessaly/driver/MemoryBudget.h"
 
 #include "common/Errors.h"
-#include "format/DataFile.h"
+#include "format/Formats.h"
 #include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/QuartetTable.h"
@@ -102,7 +102,9 @@ TEST(MemoryBudget, CountsWhatTheDataSetsReadHold)
         std::istringstream in(text);
         MemoryBudget budget("data.txt", ~0ULL, 1);
         const unsigned long long before = allocatedBytes();
-        const DataFile file = readDataFile(in, "data.txt", [&budget](const DataSet& set) { budget.admit(set); });
+        Reading reading;
+        reading.format = Format::Tessaly;
+        const DataFile file = readData(in, "data.txt", reading, [&budget](const DataSet& set) { budget.admit(set); });
         const unsigned long long held = allocatedBytes() - before;
         if (held == 0)
             GTEST_SKIP() << "the allocator gives no figures (a sanitizer's own)";

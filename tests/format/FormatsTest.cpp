@@ -19,6 +19,7 @@ DataFile read(const std::string& text, std::optional<Format> format, Alphabet al
     Reading reading;
     reading.format = format;
     reading.alphabet = alphabet;
+    reading.choose = "give --format ";
     return readData(in, "data.txt", reading);
 }
 

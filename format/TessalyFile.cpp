@@ -1,5 +1,3 @@
-#include "format/DataFile.h"
-
 #include "common/WholeNumber.h"
 #include "format/Readers.h"
 
@@ -75,26 +73,23 @@ private:
 };
 
 // The reader of one file of today's format.
-class DataFileReader {
+class TessalyReader {
 public:
-    DataFileReader(std::istream& in, FileReading& file, const DataSetCheck& check)
-        : words_(in), file_(file), check_(check)
+    TessalyReader(std::istream& in, FileReading& file, const DataSetCheck& check)
+        : words_(in), file_(file), sets_(file, check)
     {
     }
 
     std::vector<DataSet> read()
     {
-        std::vector<DataSet> sets;
         std::string word;
         while (words_.next(word)) {
-            DataSetBuilder set(file_, static_cast<int>(sets.size()) + 1, words_.line());
+            DataSetBuilder set = sets_.next(words_.line());
             const int n = set.taxonCount(word, words_.line());
             getSequences(n, set);
-            sets.push_back(set.finish(words_.line()));
-            if (check_)
-                check_(sets.back());
+            sets_.finish(set, words_.line());
         }
-        return sets;
+        return sets_.take();
     }
 
 private:
@@ -132,7 +127,7 @@ private:
 
     WordReader words_;
     FileReading& file_;
-    const DataSetCheck& check_;
+    DataSetList sets_;
     bool warnedLength_ = false;
 };
 
@@ -140,17 +135,7 @@ private:
 
 std::vector<DataSet> readTessalyData(std::istream& in, FileReading& file, const DataSetCheck& check)
 {
-    return DataFileReader(in, file, check).read();
-}
-
-DataFile readDataFile(std::istream& in, const std::string& fileName, const DataSetCheck& check)
-{
-    FileReading file;
-    file.fileName = fileName;
-    DataFile data;
-    data.dataSets = readTessalyData(in, file, check);
-    data.warnings = std::move(file.warnings);
-    return data;
+    return TessalyReader(in, file, check).read();
 }
 
 } // namespace tessaly

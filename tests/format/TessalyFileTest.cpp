@@ -1,4 +1,4 @@
-#include "format/DataFile.h"
+#include "format/Formats.h"
 
 #include "common/Errors.h"
 
@@ -14,10 +14,12 @@ namespace {
 DataFile read(const std::string& text, const DataSetCheck& check = {})
 {
     std::istringstream in(text);
-    return readDataFile(in, "data.txt", check);
+    Reading reading;
+    reading.format = Format::Tessaly;
+    return readData(in, "data.txt", reading, check);
 }
 
-TEST(DataFile, LineStructureCarriesNoMeaning)
+TEST(TessalyFile, LineStructureCarriesNoMeaning)
 {
     // One data set per layout, then a second of another size in the same
     // file, without a final line end.
@@ -36,7 +38,7 @@ TEST(DataFile, LineStructureCarriesNoMeaning)
     EXPECT_TRUE(read(" \n\n").dataSets.empty());
 }
 
-TEST(DataFile, ALengthFieldThatDiffersFromTheSequencesIsWarnedAboutOncePerFile)
+TEST(TessalyFile, ALengthFieldThatDiffersFromTheSequencesIsWarnedAboutOncePerFile)
 {
     const std::string good = "4 2 a AC b AC c AC d AC\n";
     struct Case {
@@ -64,7 +66,7 @@ TEST(DataFile, ALengthFieldThatDiffersFromTheSequencesIsWarnedAboutOncePerFile)
     }
 }
 
-TEST(DataFile, RefusalsShowLongWordsCut)
+TEST(TessalyFile, RefusalsShowLongWordsCut)
 {
     auto refusal = [](const std::string& text) -> std::string {
         try {
@@ -81,7 +83,7 @@ TEST(DataFile, RefusalsShowLongWordsCut)
     EXPECT_NE(zeros.find("the taxon count " + std::string(40, '0') + "... is less than 4"), std::string::npos);
 }
 
-TEST(DataFile, EachDataSetIsCheckedWithItsFirstLineBeforeTheNextIsRead)
+TEST(TessalyFile, EachDataSetIsCheckedWithItsFirstLineBeforeTheNextIsRead)
 {
     std::vector<std::pair<int, int>> checked;  // number and line
     const DataSetCheck check = [&checked](const DataSet& set) {
