@@ -7,7 +7,8 @@ CMAKE_ARGS     ?=
 # Seconds each fuzz target runs: in `make fuzz`, and in `make test`.
 FUZZ_SECONDS      ?= 60
 FUZZ_TEST_SECONDS ?= 10
-FUZZ_TARGETS   := data_file_check relabel_tree treedist_results newick_tree program_line quote_path phylip_file fasta_file nexus_file
+# A fuzz target per seed folder (fuzz/CMakeLists.txt builds the same).
+FUZZ_TARGETS   := $(notdir $(wildcard fuzz/corpus/*))
 # Where `make install` puts the programs (bin/), their manual pages and the README.
 PREFIX         ?= /usr/local
 # The package set that `make build` installs: "demo" builds the programs

@@ -74,7 +74,7 @@ void readAndCheck(const std::string& input, std::optional<Format> format, Alphab
     }
 }
 
-void dataFileCheck(const std::string& input)
+void tessalyFile(const std::string& input)
 {
     readAndCheck(input, std::nullopt, Alphabet::Bytes);
 }
@@ -252,7 +252,7 @@ void quotePath(const std::string& input)
 const std::vector<Target>& targets()
 {
     static const std::vector<Target> all{
-        {"data_file_check", dataFileCheck}, {"relabel_tree", relabelTreeText},
+        {"tessaly_file", tessalyFile}, {"relabel_tree", relabelTreeText},
         {"treedist_results", treedistResults}, {"newick_tree", newickTree},
         {"program_line", programLine},
         {"quote_path", quotePath}, {"phylip_file", phylipFile},

@@ -31,6 +31,13 @@ void replayAll(const std::string& folder)
     }
 }
 
+// The seed folders are the list the fuzz build makes its programs from.
+TEST(FuzzReplay, EveryTargetHasASeedFolder)
+{
+    for (const Target& entry : targets())
+        EXPECT_TRUE(fs::is_directory(fs::path(TESSALY_SOURCE_DIR) / "fuzz" / "corpus" / entry.name)) << entry.name;
+}
+
 TEST(FuzzReplay, SeedsKeepEveryPromise) { replayAll("corpus"); }
 
 TEST(FuzzReplay, InputsThatOnceBrokeAPromiseNoLongerDo) { replayAll("regressions"); }
