@@ -1,6 +1,6 @@
 #include "common/PhylipLines.h"
 
-#include "common/SetupFiles.h"
+#include "common/PhylipFiles.h"
 
 namespace tessaly {
 

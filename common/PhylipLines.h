@@ -9,13 +9,6 @@ namespace tessaly {
 // package folder, in the Windows form that set-up records and the command
 // runner reads (common/CommandRunner.h).
 
-// Debian's phylip package, programs in its bin/.
-constexpr const char* DEBIAN_PHYLIP = "/usr/lib/phylip";
-
-// What a PHYLIP folder must hold, for messages.
-constexpr const char* EXPECTED_PHYLIP_FOLDER =
-    "the PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: /usr/lib/phylip)";
-
 // The entered PHYLIP folder in the quoted form the recorded command lines
 // are built from: one final backslash is dropped, the first backslash
 // becomes \\\" and every later one \"\\\", so that each folder name after

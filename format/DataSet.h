@@ -11,9 +11,6 @@ namespace tessaly {
 // Most taxa a data set may have: C(n, 4) quartets must fit an int.
 constexpr int MAX_TAXA = 477;
 
-// Names of this length or longer make PHYLIP treedist abort.
-constexpr std::size_t TREEDIST_NAME_LIMIT = 20;
-
 // The characters a taxon name cannot hold: Newick punctuation, and what
 // Newick would need quotes or comments for.
 constexpr const char* NEWICK_BREAKERS = "(),:;[]'\"";

@@ -3,9 +3,9 @@
 #include "common/CommandRunner.h"
 #include "common/Console.h"
 #include "common/Errors.h"
+#include "common/PhylipFiles.h"
 #include "common/PhylipLines.h"
 #include "common/ReplacingFile.h"
-#include "common/SetupFiles.h"
 #include "common/WorkingFiles.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "simulate/ModelTree.h"
 
-#include "format/DataSet.h"
 #include "common/Errors.h"
+#include "common/PhylipFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -92,7 +92,7 @@ std::vector<std::string> namesTooLongForTreedist(const ModelTree& tree)
 {
     std::vector<std::string> names;
     for (const std::string& name : tree.taxonNames()) {
-        if (name.size() >= TREEDIST_NAME_LIMIT)
+        if (name.size() > TREEDIST_NAME_BYTES)
             names.push_back(name);
     }
     return names;

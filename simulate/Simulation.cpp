@@ -3,6 +3,7 @@
 #include "format/DataSet.h"
 #include "format/DataFileWriter.h"
 #include "common/Errors.h"
+#include "common/PhylipFiles.h"
 #include "common/Interrupt.h"
 #include "common/ReadableSize.h"
 #include "simulate/JukesCantor.h"
@@ -120,7 +121,7 @@ void runSimulation(const SimulateOptions& options, std::ostream& standardOutput,
     const SubstitutionModel model = scaledModel(options, tree, source);
     for (const std::string& name : namesTooLongForTreedist(tree))
         warnings << "tessaly-simulate: warning: " << source << ": taxon name '" << name << "' has "
-                 << TREEDIST_NAME_LIMIT << " or more characters; PHYLIP treedist cannot compare trees with it\n";
+                 << TREEDIST_NAME_BYTES + 1 << " or more characters; PHYLIP treedist cannot compare trees with it\n";
     if (tree.leaves.size() > static_cast<std::size_t>(MAX_TAXA))
         warnings << "tessaly-simulate: warning: " << source << ": the tree has " << tree.leaves.size()
                  << " taxa; tessaly accepts at most " << MAX_TAXA << "\n";

@@ -1,7 +1,7 @@
 #include "tessaly/driver/ConsenseFolder.h"
 
 #include "common/Errors.h"
-#include "tessaly/phylip/PhylipFiles.h"
+#include "common/PhylipFiles.h"
 
 #include <filesystem>
 

@@ -18,7 +18,7 @@
 #include "tessaly/driver/RunSummary.h"
 #include "tessaly/parallel/Workers.h"
 #include "tessaly/phylip/Consense.h"
-#include "tessaly/phylip/PhylipFiles.h"
+#include "common/PhylipFiles.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/random/GlibcRandom.h"
 

@@ -1,7 +1,7 @@
 #include "tessaly/driver/WorkingFolder.h"
 
 #include "common/Errors.h"
-#include "common/SetupFiles.h"
+#include "common/PhylipFiles.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/consensus/ReferenceCheck.h"
 

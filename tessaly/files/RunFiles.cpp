@@ -1,8 +1,7 @@
 #include "tessaly/files/RunFiles.h"
 
 #include "common/Errors.h"
-#include "common/SetupFiles.h"
-#include "tessaly/phylip/PhylipFiles.h"
+#include "common/PhylipFiles.h"
 
 #include <filesystem>
 

@@ -2,8 +2,8 @@
 
 #include "common/CommandRunner.h"
 #include "common/Errors.h"
+#include "common/PhylipFiles.h"
 #include "common/PhylipLines.h"
-#include "common/SetupFiles.h"
 #include "common/WorkingFiles.h"
 
 #include <filesystem>

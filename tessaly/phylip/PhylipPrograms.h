@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/PhylipFiles.h"
 #include "common/PhylipLines.h"
 
 #include <optional>

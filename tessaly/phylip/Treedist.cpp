@@ -4,9 +4,8 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "common/NewickTokens.h"
-#include "common/SetupFiles.h"
+#include "common/PhylipFiles.h"
 #include "common/WorkingFiles.h"
-#include "tessaly/phylip/PhylipFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,9 +42,6 @@ std::string treedistAnswers(const std::string& resultsName)
 }
 
 namespace {
-
-// The most bytes of a name that treedist reads whole.
-constexpr std::size_t TREEDIST_NAME_BYTES = 19;
 
 bool treedistReads(std::string_view name)
 {
