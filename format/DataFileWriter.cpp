@@ -7,9 +7,6 @@ namespace tessaly {
 
 namespace {
 
-// PHYLIP's programs read a name as exactly this many characters.
-constexpr std::size_t STRICT_NAME = 10;
-
 constexpr std::size_t FASTA_LINE = 60;
 
 bool fitsStrictNames(const std::vector<std::string>& names)

@@ -84,7 +84,7 @@ std::pair<std::string, std::string> lookalike(std::istream& in, const std::strin
         return {};
     }
     return {std::string(shape.interleaved ? "interleaved" : "sequential") + " PHYLIP" +
-                (shape.strictNames ? " with names of 10 characters" : ""),
+                (shape.strictNames ? " with names of " + std::to_string(STRICT_NAME) + " characters" : ""),
             "phylip"};
 }
 

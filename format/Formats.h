@@ -3,6 +3,7 @@
 #include "format/Alphabet.h"
 #include "format/DataFile.h"
 
+#include <cstddef>
 #include <istream>
 #include <optional>
 #include <string>
@@ -13,6 +14,10 @@ namespace tessaly {
 // The formats a data file may be written in: today's (the default), PHYLIP
 // (its layout found or given), FASTA, NEXUS.
 enum class Format { Tessaly, Phylip, PhylipSequential, PhylipInterleaved, Fasta, Nexus };
+
+// PHYLIP's programs read a taxon name as exactly this many characters,
+// blanks included, and the sequence may follow at once (strict PHYLIP).
+constexpr std::size_t STRICT_NAME = 10;
 
 // "tessaly", "phylip", "phylip-sequential", "phylip-interleaved", "fasta",
 // "nexus"; nothing for any other name.

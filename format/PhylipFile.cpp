@@ -1,3 +1,4 @@
+#include "format/Formats.h"
 #include "format/Readers.h"
 
 #include <optional>
@@ -6,10 +7,6 @@
 namespace tessaly {
 
 namespace {
-
-// PHYLIP's programs give a name exactly this many characters, blanks
-// included, and the sequence may follow at once.
-constexpr std::size_t STRICT_NAME = 10;
 
 const SiteSyntax PHYLIP_SITES{true};
 

@@ -17,7 +17,6 @@ constexpr int INVARIANTS = 49;
 constexpr double THIRD = 1.0 / 3;
 constexpr double NINTH = 1.0 / 9;
 constexpr double TWO_THIRDS = 2.0 / 3;
-constexpr double ONE_THIRD = 1.0 / 3;
 
 // q = M p, with the 13 x 15 matrix M whose entries are 1, 0, -1/3, 1/3 and
 // 1/9, summed column by column from the first. Written out: a product with
@@ -56,8 +55,8 @@ template <typename Real>
 Real meanAbsoluteInvariant(const Real* p, const Real* q)
 {
     const Real term[INVARIANTS] = {
-        p[6] * Real(TWO_THIRDS) + p[14] * Real(ONE_THIRD) - p[7] * Real(ONE_THIRD) - p[12] * Real(ONE_THIRD),
-        p[8] * Real(TWO_THIRDS) + p[14] * Real(ONE_THIRD) - p[11] * Real(ONE_THIRD) - p[10] * Real(ONE_THIRD),
+        p[6] * Real(TWO_THIRDS) + p[14] * Real(THIRD) - p[7] * Real(THIRD) - p[12] * Real(THIRD),
+        p[8] * Real(TWO_THIRDS) + p[14] * Real(THIRD) - p[11] * Real(THIRD) - p[10] * Real(THIRD),
         q[6] * q[11] - q[7] * q[12],
         q[3] * q[11] - q[4] * q[12],
         q[7] * q[10] - q[5] * q[11],
