@@ -65,7 +65,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
                            ->type_name("FILE")
                            ->check(NonEmptyName{"file"});
     auto* orderingsOption =
-        app.add_option("--orderings", orderings, "random mode: orders of the taxa per data set, 1 to 2147483647")
+        app.add_option("--orderings", orderings,
+                       "random mode: orders of the taxa per data set, 1 to " + std::to_string(ORDERINGS.high))
             ->type_name("N")
             ->check(ORDERINGS);
     auto* exhaustiveOption = app.add_flag("--exhaustive", options.exhaustive,
@@ -81,12 +82,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
                        "(default: the folder tessaly-setup recorded here; with --data and no set-up, /usr/lib/phylip)")
             ->type_name("DIR")
             ->check(NonEmptyName{"folder"});
-    auto* seedOption = app.add_option("--seed", seed, "seed of the random generator, 0 to 4294967295 (default: "
-                                                      "TESSALY_SEED, or the clock)")
+    auto* seedOption = app.add_option("--seed", seed,
+                                      "seed of the random generator, 0 to " + std::to_string(SEED.high) +
+                                          " (default: TESSALY_SEED, or the clock)")
                            ->type_name("S")
                            ->check(SEED);
     auto* threadsOption =
-        app.add_option("--threads", threads, "threads, 1 to 4096 (default: TESSALY_THREADS, or every core)")
+        app.add_option("--threads", threads,
+                       "threads, 1 to " + std::to_string(THREADS.high) + " (default: TESSALY_THREADS, or every core)")
             ->type_name("T")
             ->check(THREADS);
     std::string format;
@@ -108,7 +111,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     auto* appendOption = app.add_flag("--append", options.append,
                                       "count the consensus trees of a finished run with this run's");
     appendOption->excludes(freshOption);
-    auto* forceOption = app.add_flag("--force", options.force, "exhaustive mode even beyond 10^7 trees per data set");
+    auto* forceOption =
+        app.add_flag("--force", options.force,
+                     "exhaustive mode even beyond 10^" + std::to_string(EXHAUSTIVE_POWER) + " trees per data set");
     const std::string version = std::string("tessaly ") + TESSALY_VERSION;
     app.set_version_flag("-V,--version", version);
     // Left over for the message below, which names the word first.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +29,6 @@ namespace tessaly {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Most trees per data set that exhaustive mode writes without --force.
-constexpr long double EXHAUSTIVE_LIMIT = 1e7L;
 
 // Tree counts from which the dialogue says what exhaustive mode would take.
 constexpr long double ESTIMATE_FROM = 1e5L;
@@ -50,17 +48,19 @@ std::string openDataFile(const Options& options, std::istream& in, std::ostream&
     return name;
 }
 
-// Exhaustive runs beyond EXHAUSTIVE_LIMIT trees per data set need --force.
+// Exhaustive runs beyond 10^EXHAUSTIVE_POWER trees per data set need --force.
 void refuseLargeExhaustiveRuns(const DataFile& file, const std::string& inputName)
 {
+    const long double limit = std::pow(10.0L, EXHAUSTIVE_POWER);
     for (const DataSet& set : file.dataSets) {
         const int n = static_cast<int>(set.names.size());
         const long double trees = std::stold(exhaustiveTreeCount(n));
-        if (trees > EXHAUSTIVE_LIMIT)
+        if (trees > limit)
             throw UserError("data set " + std::to_string(set.number) + " of " + inputName +
                             ": exhaustive mode would write " + exhaustiveTreeCount(n) + " trees (" +
                             readableSize(trees * treeLineBytes(n)) +
-                            " of intree), more than 10^7; give --force to run it all the same");
+                            " of intree), more than 10^" + std::to_string(EXHAUSTIVE_POWER) +
+                            "; give --force to run it all the same");
     }
 }
 

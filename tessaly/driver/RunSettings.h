@@ -11,6 +11,10 @@ namespace tessaly {
 // The most threads a run is given.
 constexpr int MAX_THREADS = 4096;
 
+// Exhaustive mode writes at most 10^EXHAUSTIVE_POWER trees per data set
+// unless forced.
+constexpr int EXHAUSTIVE_POWER = 7;
+
 struct RunSettings {
     std::optional<unsigned> seed;       // --seed or TESSALY_SEED; otherwise the calendar time
     int threads = 1;                    // --threads or TESSALY_THREADS; otherwise the cores

@@ -6,9 +6,10 @@
 #include "common/NewickTokens.h"
 #include "common/WholeNumber.h"
 #include "common/WorkingFiles.h"
-#include "tessaly/phylip/PhylipFiles.h"
+#include "common/PhylipFiles.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -69,7 +70,7 @@ std::vector<int> relabelTree(std::string_view text, std::ostream& out, const std
         }
         afterClade = false;
         if (token.kind == NewickToken::Word && isWholeNumber(token.text)) {
-            const std::optional<unsigned long long> number = parseWholeNumber(token.text, 2147483647);
+            const std::optional<unsigned long long> number = parseWholeNumber(token.text, INT_MAX);
             if (!number)
                 throw TreeTextError("holds a taxon number too large for any data set");
             const auto k = static_cast<long long>(*number);
