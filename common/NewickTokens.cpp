@@ -1,11 +1,8 @@
 #include "common/NewickTokens.h"
 
-namespace tessaly {
+#include "common/Text.h"
 
-bool isNewickBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+namespace tessaly {
 
 NewickTokenizer::NewickTokenizer(std::string_view text, bool bracketsAreComments)
     : text_(text), bracketsAreComments_(bracketsAreComments)
@@ -25,7 +22,7 @@ void NewickTokenizer::advance()
 
 NewickToken NewickTokenizer::next()
 {
-    while (at_ < text_.size() && isNewickBlank(text_[at_]))
+    while (at_ < text_.size() && isBlank(text_[at_]))
         advance();
     NewickToken token;
     token.offset = at_;
@@ -50,7 +47,7 @@ NewickToken NewickTokenizer::next()
         } else {
             token.kind = NewickToken::Word;
             auto inWord = [this](char c) {
-                return !isNewickBlank(c) && c != '(' && c != ')' && c != ',' && c != ':' && c != ';' &&
+                return !isBlank(c) && c != '(' && c != ')' && c != ',' && c != ':' && c != ';' &&
                        !(bracketsAreComments_ && c == '[');
             };
             while (at_ < text_.size() && inWord(text_[at_]))
@@ -62,6 +59,20 @@ NewickToken NewickTokenizer::next()
     advance();
     token.text = text_.substr(start, 1);
     return token;
+}
+
+TreeCount countTrees(std::string_view text, TreeCount before)
+{
+    NewickTokenizer tokens(text, false);
+    for (NewickToken token = tokens.next(); token.kind != NewickToken::End; token = tokens.next()) {
+        if (token.kind == NewickToken::Semicolon) {
+            ++before.ended;
+            before.unended = false;
+        } else {
+            before.unended = true;
+        }
+    }
+    return before;
 }
 
 } // namespace tessaly

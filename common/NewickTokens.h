@@ -15,8 +15,8 @@ struct NewickToken {
     int column = 1;  // in bytes, from 1
 };
 
-// Splits a Newick text into tokens, one at a time, skipping blanks (space,
-// tab, line ends, vertical tab, form feed) between them. A word is a run
+// Splits a Newick text into tokens, one at a time, skipping blanks
+// (common/Text.h: isBlank) between them. A word is a run
 // of anything else but ( ) , : ; and, when brackets are comments, "[";
 // what a word may hold is for the reader to decide. A comment runs from
 // "[" to the next "]", or to the end of the text when there is none.
@@ -36,7 +36,16 @@ private:
     int column_ = 1;
 };
 
-// Whether `c` is one of the blanks that separate tokens.
-bool isNewickBlank(char c);
+// How a tree text divides into trees: how many end with ";", and whether
+// a token follows the last ";". Brackets are no comments here, as to
+// treedist. A text read in pieces is counted piece by piece, each count
+// taking the one before it, when the pieces part at blanks (lines).
+struct TreeCount {
+    std::size_t ended = 0;
+    bool unended = false;
+
+    std::size_t trees() const { return ended + (unended ? 1 : 0); }
+};
+TreeCount countTrees(std::string_view text, TreeCount before = {});
 
 } // namespace tessaly

@@ -8,15 +8,6 @@
 
 namespace tessaly {
 
-namespace {
-
-} // namespace
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
 std::string shown(std::string_view text)
 {
     constexpr std::size_t LIMIT = 40;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Text.h"
 #include "format/Alphabet.h"
 #include "format/DataFile.h"
 #include "format/DataSet.h"
@@ -116,8 +117,6 @@ private:
 // Counts the sites a piece of text holds: what is neither blank nor, if
 // the syntax skips them, a digit.
 std::size_t siteCount(std::string_view text, const SiteSyntax& syntax);
-
-bool isBlank(char c);
 
 // A word of a file as a message shows it: at most 40 characters, control
 // characters written as \xNN so that they cannot act on the terminal, in

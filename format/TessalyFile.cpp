@@ -1,14 +1,12 @@
 #include "common/WholeNumber.h"
 #include "format/Readers.h"
 
-#include <cctype>
-
 namespace tessaly {
 
 namespace {
 
-// Splits the stream into white-space separated words as formatted
-// extraction does, and remembers the line and column each word starts on.
+// Splits the stream into blank-separated words as formatted extraction
+// does, and remembers the line and column each word starts on.
 // Reads the stream in chunks of its own: a word at a time through the
 // stream buffer costs more than the rest of the reading.
 class WordReader {
@@ -22,7 +20,7 @@ public:
             if (at_ == end_ && !refill())
                 return false;
             const char c = *at_;
-            if (!std::isspace(static_cast<unsigned char>(c)))
+            if (!isBlank(c))
                 break;
             ++at_;
             if (c == '\n') {
@@ -34,7 +32,7 @@ public:
         wordColumn_ = static_cast<int>(offset() - lineStart_) + 1;
         for (;;) {
             const char* start = at_;
-            while (at_ != end_ && !std::isspace(static_cast<unsigned char>(*at_)))
+            while (at_ != end_ && !isBlank(*at_))
                 ++at_;
             word.append(start, at_);
             if (at_ != end_ || !refill())

@@ -1,5 +1,7 @@
 #include "tessaly/consensus/ConsensusFile.h"
 
+#include "common/NewickTokens.h"
+
 #include <fstream>
 
 namespace tessaly {
@@ -7,12 +9,10 @@ namespace tessaly {
 std::size_t consensusTreeCount(const std::string& fileName)
 {
     std::ifstream in(fileName);
-    std::size_t lines = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
-            ++lines;
-    }
-    return lines;
+    TreeCount count;
+    for (std::string line; std::getline(in, line);)
+        count = countTrees(line, count);
+    return count.trees();
 }
 
 } // namespace tessaly

@@ -5,7 +5,8 @@
 
 namespace tessaly {
 
-// The trees of a consensus file: every line that holds text is one.
+// The trees of a consensus file, one a line, as treedist counts them: each
+// ended by ";", and a last one cut short.
 std::size_t consensusTreeCount(const std::string& fileName);
 
 } // namespace tessaly

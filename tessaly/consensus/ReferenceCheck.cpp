@@ -1,6 +1,7 @@
 #include "tessaly/consensus/ReferenceCheck.h"
 
 #include "common/Errors.h"
+#include "common/NewickTokens.h"
 #include "common/NewickTree.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/phylip/Consense.h"
@@ -11,22 +12,6 @@
 namespace tessaly {
 
 namespace fs = std::filesystem;
-
-TreeCount countTrees(const std::string& text)
-{
-    TreeCount count;
-    bool inTree = false;
-    for (char c : text) {
-        if (c == ';') {
-            ++count.ended;
-            inTree = false;
-        } else if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
-            inTree = true;
-        }
-    }
-    count.unended = inTree;
-    return count;
-}
 
 NewickTree requireOneReferenceTree(const ReferenceTree& reference)
 {
@@ -49,7 +34,7 @@ NewickTree requireOneReferenceTree(const ReferenceTree& reference)
         throw WorkingFolderError(file + " is longer than " + std::to_string(MAX_TREE_TEXT) + " bytes, more than any tree "
                                  "of the taxa a data file can hold");
     const TreeCount count = countTrees(*text);
-    const std::size_t trees = count.ended + (count.unended ? 1 : 0);
+    const std::size_t trees = count.trees();
     if (trees == 0)
         throw WorkingFolderError(file + " holds no tree");
     if (count.ended == 0)

@@ -1,5 +1,7 @@
 #include "tessaly/consensus/Support.h"
 
+#include "common/NewickTokens.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -11,11 +13,12 @@ namespace {
 // parentheses, and one.
 int rootChildren(const std::string& tree)
 {
+    NewickTokenizer tokens(tree, false);
     int depth = 0;
     int commas = 0;
-    for (char c : tree) {
-        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        commas += c == ',' && depth == 1;
+    for (NewickToken token = tokens.next(); token.kind != NewickToken::End; token = tokens.next()) {
+        depth += token.kind == NewickToken::Open ? 1 : token.kind == NewickToken::Close ? -1 : 0;
+        commas += token.kind == NewickToken::Comma && depth == 1;
     }
     return commas + 1;
 }

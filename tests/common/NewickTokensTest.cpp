@@ -39,5 +39,45 @@ TEST(NewickTokenizer, SplitsAtPunctuationAndBlanksAndKnowsWhereEachTokenStands)
     EXPECT_EQ(tokens("(a[2J,b);", false), "(:(@1.1 W:a[2J@1.2 ,:,@1.6 W:b@1.7 ):)@1.8 ;:;@1.9 E:@1.10 ");
 }
 
+TEST(CountTrees, CountsTheTreesEndedBySemicolonsAndNoticesTextAfterTheLast)
+{
+    const struct {
+        const char* text;
+        std::size_t ended;
+        bool unended;
+    } cases[] = {
+        {"(a,b,(c,d));\n", 1, false},
+        {"(a,b,\r\n(c,d));", 1, false},
+        {"(a,b,(c,d));\n(a,c,(b,d));\n", 2, false},
+        {"(a,b,(c,d));(a,c", 1, true},
+        {"(a,b,(c,d))\n", 0, true},
+        {" \t\r\n", 0, false},
+        // Every blank of the tokenizer is one here: a vertical tab or a
+        // form feed after the ";" starts no second tree.
+        {"((a,b),(c,d));\v", 1, false},
+        {"\f((a,b),(c,d));\f\n", 1, false},
+        // A bracket is no comment: the ";" in it ends a tree, as to treedist.
+        {"(a,b,(c,d))[x;y];", 2, false},
+        {"", 0, false},
+    };
+    for (const auto& c : cases) {
+        const TreeCount count = countTrees(c.text);
+        EXPECT_EQ(count.ended, c.ended) << c.text;
+        EXPECT_EQ(count.unended, c.unended) << c.text;
+    }
+}
+
+TEST(CountTrees, CountsATextReadInPiecesAsAWhole)
+{
+    const char* const pieces[] = {"(a,b,", "(c,d));", "(a,c,(b,d));", "(a,d"};
+    TreeCount count;
+    for (const char* piece : pieces)
+        count = countTrees(piece, count);
+    EXPECT_EQ(count.ended, 2u);
+    EXPECT_TRUE(count.unended);
+    EXPECT_EQ(count.trees(), 3u);
+    EXPECT_EQ(countTrees("", count).trees(), 3u);
+}
+
 } // namespace
 } // namespace tessaly

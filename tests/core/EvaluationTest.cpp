@@ -20,28 +20,6 @@ TEST(ChooseReferenceTree, SecondAndThirdCharacterSelectTheFile)
         EXPECT_EQ(chooseReferenceTree(name), reference) << name;
 }
 
-TEST(CountTrees, CountsTheTreesEndedBySemicolonsAndNoticesTextAfterTheLast)
-{
-    const struct {
-        const char* text;
-        std::size_t ended;
-        bool unended;
-    } cases[] = {
-        {"(a,b,(c,d));\n", 1, false},
-        {"(a,b,\r\n(c,d));", 1, false},
-        {"(a,b,(c,d));\n(a,c,(b,d));\n", 2, false},
-        {"(a,b,(c,d));(a,c", 1, true},
-        {"(a,b,(c,d))\n", 0, true},
-        {" \t\r\n", 0, false},
-        {"", 0, false},
-    };
-    for (const auto& c : cases) {
-        const TreeCount count = countTrees(c.text);
-        EXPECT_EQ(count.ended, c.ended) << c.text;
-        EXPECT_EQ(count.unended, c.unended) << c.text;
-    }
-}
-
 TEST(FormatReport, WritesZerosPercentageAndMeanInShortestForm)
 {
     EXPECT_EQ(formatReport({0, 2, 0, 4}), "2 zeros = 50%\n\t\taverage distance of 1.5\n");
