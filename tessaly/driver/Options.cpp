@@ -105,6 +105,18 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
                        "as - (default: TESSALY_ALPHABET, or bytes)")
             ->type_name("A")
             ->check(CLI::IsMember({"bytes", "dna"}));
+    std::string scorer;
+    std::string model;
+    auto* scorerOption =
+        app.add_option("--scorer", scorer,
+                       "how quartets are scored: invariants (JC invariants), four-point (pairwise distances) "
+                       "(default: TESSALY_SCORER, or invariants)")
+            ->type_name("S")
+            ->check(CLI::IsMember(scorerNames()));
+    auto* modelOption = app.add_option("--model", model,
+                                       "the substitution model of four-point: jc or k2p (default: jc)")
+                            ->type_name("M")
+                            ->check(CLI::IsMember(modelNames()));
     app.add_flag("--quiet", options.quiet, "no progress; PHYLIP's screen output goes to phylip.log");
     auto* freshOption = app.add_flag("--fresh", options.fresh,
                                      "move earlier consensus trees and reports aside (NAME.1, NAME.2, ...)");
@@ -149,6 +161,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         options.format = formatNamed(format);
     if (*alphabetOption)
         options.alphabet = alphabetNamed(alphabet);
+    if (*scorerOption)
+        options.scorer = scorerNamed(scorer);
+    if (*modelOption)
+        options.model = modelNamed(model);
     if (options.data) {
         if (!options.orderings && !options.exhaustive)
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");

@@ -2,6 +2,7 @@
 
 #include "format/Alphabet.h"
 #include "format/Formats.h"
+#include "tessaly/quartet/QuartetScoring.h"
 
 #include <optional>
 #include <ostream>
@@ -10,8 +11,8 @@
 namespace tessaly {
 
 // What the command line asks for. Without --data the run is the dialogue;
-// --seed, --threads, --reference, --phylip, --quiet, --format and
-// --alphabet apply to it too.
+// --seed, --threads, --reference, --phylip, --quiet, --format, --alphabet
+// and the scorer's options apply to it too.
 struct Options {
     std::optional<std::string> data;       // the data file: no question is asked
     std::optional<int> orderings;          // random mode with this many orders
@@ -26,6 +27,8 @@ struct Options {
     bool force = false;  // exhaustive mode however many trees
     std::optional<Format> format;
     std::optional<Alphabet> alphabet;
+    std::optional<Scorer> scorer;
+    std::optional<Model> model;
 
     bool hasData() const { return data.has_value(); }
 };

@@ -92,8 +92,8 @@ void requireReferenceTaxa(const std::vector<std::string>& referenceTaxa, const R
 // speed of this machine on the first data set's trees, when that is more
 // than a moment. Returns the first data set's table when it was filled for
 // that, so that the run does not fill it again.
-std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, const NewickTree& reference, WorkerPool& pool,
-                                                   std::ostream& err)
+std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, const NewickTree& reference,
+                                                   const ScoringSettings& scoring, WorkerPool& pool, std::ostream& err)
 {
     const int n = static_cast<int>(first.names.size());
     const long double trees = std::stold(exhaustiveTreeCount(n));
@@ -103,7 +103,7 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, const N
     std::optional<QuartetTableFill> fill;
     if (n <= 40) {
         const std::optional<ReferenceQuartets> quartets = ReferenceQuartets::of(reference, first.names);
-        fill = fillQuartetTable(first.sequences, pool, quartets ? &*quartets : nullptr);
+        fill = fillQuartetTable(first.sequences, pool, quartets ? &*quartets : nullptr, scoring);
         stopIfInterrupted("while the speed of exhaustive mode was measured");
         PuzzlingSettings sample;
         sample.orderingCount = 32;
@@ -163,6 +163,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     plan.showProgress = !options.quiet && isatty(STDERR_FILENO);
     plan.silent = options.quiet && options.hasData();
     plan.closingPrompt = !options.hasData();
+    plan.scoring = settings.scoring;
 
     plan.phylip = findPhylipPrograms(options.phylip, options.hasData());
 
@@ -200,7 +201,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     requireReferenceTaxa(plan.referenceTree.taxonNames(), plan.reference, file);
 
     if (!options.hasData() && !file.dataSets.empty()) {
-        plan.firstTable = estimateExhaustive(file.dataSets[0], plan.referenceTree, pool, err);
+        plan.firstTable = estimateExhaustive(file.dataSets[0], plan.referenceTree, plan.scoring, pool, err);
         plan.puzzling = askForMode(in, out, static_cast<int>(file.dataSets[0].names.size()));
     }
     refuseTreesBeyondFreeSpace(plan);

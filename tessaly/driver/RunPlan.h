@@ -30,6 +30,7 @@ struct RunPlan {
     ReferenceTree reference;
     NewickTree referenceTree;   // read and checked once, for the quartets' errors
     PuzzlingSettings puzzling;  // the mode and the orderings
+    ScoringSettings scoring;    // how the quartets are scored
     unsigned seed = 0;
     bool seedFromClock = false;
     bool askedByOptions = false;

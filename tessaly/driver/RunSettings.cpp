@@ -22,6 +22,24 @@ int usableCores()
     return 1;
 }
 
+ScoringSettings scoringFor(const Options& options)
+{
+    ScoringSettings scoring;
+    if (options.scorer) {
+        scoring.scorer = *options.scorer;
+    } else if (const char* scorer = std::getenv("TESSALY_SCORER")) {
+        const auto named = scorerNamed(scorer);
+        if (!named)
+            throw UserError(std::string("TESSALY_SCORER must be invariants or four-point, not '") + scorer + "'");
+        scoring.scorer = *named;
+    }
+    // The invariants are of the Jukes-Cantor model alone.
+    if (options.model && scoring.scorer == Scorer::Invariants)
+        throw UsageError("--model goes with --scorer four-point; see tessaly --help");
+    scoring.model = options.model.value_or(Model::JukesCantor);
+    return scoring;
+}
+
 } // namespace
 
 RunSettings settingsFor(const Options& options)
@@ -67,6 +85,7 @@ RunSettings settingsFor(const Options& options)
             throw UserError(std::string("TESSALY_ALPHABET must be bytes or dna, not '") + alphabet + "'");
         settings.alphabet = *named;
     }
+    settings.scoring = scoringFor(options);
     settings.memoryBytes = availableMemoryBytes();
     return settings;
 }

@@ -3,6 +3,7 @@
 #include "format/Alphabet.h"
 #include "format/Formats.h"
 #include "tessaly/driver/Options.h"
+#include "tessaly/quartet/QuartetScoring.h"
 
 #include <optional>
 
@@ -21,12 +22,14 @@ struct RunSettings {
     unsigned long long memoryBytes = 0; // what the data and a data set's work may take
     std::optional<Format> format;       // --format or TESSALY_FORMAT; otherwise today's, others named
     Alphabet alphabet = Alphabet::Bytes;  // --alphabet or TESSALY_ALPHABET
+    ScoringSettings scoring;              // --scorer or TESSALY_SCORER, --model
 };
 
-// The seed, the threads, the format and the alphabet of the options, or
-// else of TESSALY_SEED, TESSALY_THREADS, TESSALY_FORMAT and
-// TESSALY_ALPHABET; a malformed variable whose option is absent is a
-// UserError.
+// The seed, the threads, the format, the alphabet and the scorer of the
+// options, or else of TESSALY_SEED, TESSALY_THREADS, TESSALY_FORMAT,
+// TESSALY_ALPHABET and TESSALY_SCORER; a malformed variable whose option
+// is absent is a UserError, a model that the scorer does not take a
+// UsageError.
 RunSettings settingsFor(const Options& options);
 
 } // namespace tessaly

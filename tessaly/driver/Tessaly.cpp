@@ -88,7 +88,8 @@ void puzzleDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<Qu
     const std::string where = "during data set " + std::to_string(set.number);
     const std::optional<ReferenceQuartets> reference = ReferenceQuartets::of(plan.referenceTree, set.names);
     const QuartetTableFill fill =
-        prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool, reference ? &*reference : nullptr);
+        prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool, reference ? &*reference : nullptr,
+                                                                   plan.scoring);
     stopIfInterrupted(where.c_str());
     flight.tied = fill.tied;
     if (fill.errors)

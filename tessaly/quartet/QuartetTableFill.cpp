@@ -5,8 +5,8 @@
 
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/Counting.h"
+#include "tessaly/quartet/QuartetScorer.h"
 #include "tessaly/quartet/SitePatterns.h"
-#include "tessaly/quartet/TopologyScore.h"
 
 #include "common/Interrupt.h"
 
@@ -63,8 +63,8 @@ struct TaskCounts {
 };
 
 // Scores and records the quartets of one task, BATCH at a time.
-TaskCounts fillTask(const Task& task, int n, const ColumnMasks& masks, QuartetTable& table,
-                    const ReferenceQuartets* reference)
+TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const ColumnMasks* masks,
+                    QuartetTable& table, const ReferenceQuartets* reference)
 {
     int quartet[BATCH][4];
     std::int64_t counts[BATCH * NUM_CLASSES] = {};
@@ -73,7 +73,7 @@ TaskCounts fillTask(const Task& task, int n, const ColumnMasks& masks, QuartetTa
     int held = 0;
     TaskCounts found;
     auto flush = [&] {
-        chooseTopologies(counts, counted, held, choice);
+        scorer.choose(quartet, counts, counted, held, choice);
         for (int q = 0; q < held; ++q) {
             table.record(quartet[q], choice[q].topology);
             found.tied += choice[q].tied ? 1 : 0;
@@ -98,7 +98,8 @@ TaskCounts fillTask(const Task& task, int n, const ColumnMasks& masks, QuartetTa
                     s[1] = s1;
                     s[2] = s2;
                     s[3] = s3;
-                    counted[held] = masks.countClasses(s0, s1, s2, s3, &counts[held * NUM_CLASSES]);
+                    if (masks != nullptr)
+                        counted[held] = masks->countClasses(s0, s1, s2, s3, &counts[held * NUM_CLASSES]);
                     if (++held == BATCH)
                         flush();
                 }
@@ -112,10 +113,15 @@ TaskCounts fillTask(const Task& task, int n, const ColumnMasks& masks, QuartetTa
 } // namespace
 
 QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, WorkerPool& pool,
-                                  const ReferenceQuartets* reference)
+                                  const ReferenceQuartets* reference, const ScoringSettings& scoring)
 {
     const int n = static_cast<int>(sequence.size());
-    const ColumnMasks masks(sequence, pool);
+    const QuartetScorer scorer(sequence, scoring, pool);
+    std::optional<ColumnMasks> masks;
+    if (scorer.needsClasses())
+        masks.emplace(sequence, pool);
+    // A scorer of distances alone costs about one word a quartet.
+    const std::size_t words = masks ? masks->words() : 1;
     QuartetTableFill fill;
     fill.table = QuartetTable(n);
     const std::vector<Task> tasks = tasksOf(n);
@@ -123,11 +129,11 @@ QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, Work
     std::atomic<std::uint64_t> tied{0};
     std::atomic<std::uint64_t> errors{0};
     std::atomic<std::uint64_t> errorTies{0};
-    const int shares = pool.sharesFor(static_cast<std::uint64_t>(ncr(n, 4)) * std::max<std::size_t>(masks.words(), 1), SHARE);
+    const int shares = pool.sharesFor(static_cast<std::uint64_t>(ncr(n, 4)) * std::max<std::size_t>(words, 1), SHARE);
     pool.run(shares, [&](int) {
         TaskCounts own;
         for (std::size_t k = nextTask++; k < tasks.size() && pendingSignal() == 0; k = nextTask++) {
-            const TaskCounts found = fillTask(tasks[k], n, masks, fill.table, reference);
+            const TaskCounts found = fillTask(tasks[k], n, scorer, masks ? &*masks : nullptr, fill.table, reference);
             own.tied += found.tied;
             own.errors += found.errors;
             own.errorTies += found.errorTies;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tessaly/parallel/Workers.h"
+#include "tessaly/quartet/QuartetScoring.h"
 #include "tessaly/quartet/QuartetTable.h"
 #include "tessaly/quartet/ReferenceQuartets.h"
 
@@ -25,13 +26,14 @@ struct QuartetTableFill {
     std::optional<Errors> errors;
 };
 
-// Scores every quartet of the sequences (all of one length) once and fills
-// their table on the pool's threads (a small table on one); the table is the
+// Scores every quartet of the sequences (all of one length) once, by the
+// scorer of `scoring`, and fills their table on the pool's threads (a small table on one); the table is the
 // same for every thread count. With `reference`, each quartet's topology is
 // also compared with the tree's (one comparison of path sums). When SIGINT
 // or SIGTERM arrives the filling stops early and the table is not to be
 // used.
 QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, WorkerPool& pool,
-                                  const ReferenceQuartets* reference = nullptr);
+                                  const ReferenceQuartets* reference = nullptr,
+                                  const ScoringSettings& scoring = {});
 
 } // namespace tessaly

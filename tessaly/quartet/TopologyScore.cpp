@@ -4,7 +4,6 @@
 #include "tessaly/quartet/SitePatterns.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace tessaly {
 
@@ -35,17 +34,7 @@ TopologyChoice chooseInLongDouble(const std::int64_t* counts, std::int64_t count
         frequenciesInOrder(counts, counted, t, p);
         score[t] = computeScore(p);
     }
-    TopologyChoice choice;
-    for (int t = 1; t < 3; ++t) {
-        if (score[t] < score[choice.topology])
-            choice.topology = t;
-    }
-    for (int t = 0; t < 3; ++t) {
-        if (t != choice.topology && score[t] == score[choice.topology])
-            choice.tied = true;
-    }
-    choice.tied = choice.tied || std::isnan(score[choice.topology]);
-    return choice;
+    return lowestScore(score);
 }
 
 // Eight doubles worked on together, one lane per quartet: the scores of

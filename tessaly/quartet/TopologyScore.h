@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tessaly/quartet/TopologyChoice.h"
+
 #include <cstdint>
 
 namespace tessaly {
@@ -8,13 +10,6 @@ namespace tessaly {
 // frequencies p[0 .. 14] of one taxon order: 0 for data that fit the tree
 // joining that order's first two taxa against its last two. Never negative.
 long double computeScore(const long double* p);
-
-// The best topology of a quartet a, b, c, d: 0 for ab|cd, 1 for ac|bd, 2
-// for ad|bc (the orders of TOPOLOGY_ORDER).
-struct TopologyChoice {
-    int topology = 0;
-    bool tied = false;  // another topology scored as well, or no column was counted
-};
 
 // Chooses the topology from the class counts of the order a, b, c, d
 // (`counted` columns in all) as the scores in long double choose it: the

@@ -182,6 +182,10 @@ TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
         {{"--data", "", "--orderings", "5"}, "tessaly: --data: an empty file name"},
         {{"--data", "xA_1", "--orderings", "5", "--reference", ""}, "tessaly: --reference: an empty file name"},
         {{"--data", "xA_1", "--orderings", "5", "--phylip", ""}, "tessaly: --phylip: an empty folder name"},
+        {{"--data", "xA_1", "--orderings", "5", "--scorer", "fpc"}, "tessaly: --scorer: fpc not in {"},
+        {{"--data", "xA_1", "--orderings", "5", "--model", "hky"}, "tessaly: --model: hky not in {"},
+        {{"--data", "xA_1", "--orderings", "5", "--model", "jc"},
+         "tessaly: --model goes with --scorer four-point"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -250,6 +254,37 @@ TEST(Options, AVariableIsReadOnlyWhenItsOptionIsAbsent)
             << lines[0];
         EXPECT_EQ(folderContents(refused.path()), before);
     }
+}
+
+TEST(Options, TheScorerIsTheOptionsOrElseTheVariables)
+{
+    const std::vector<std::string> run{"--data", "xA_1", "--orderings", "10", "--seed", "3"};
+    auto with = [&run](std::vector<std::string> more) {
+        more.insert(more.begin(), run.begin(), run.end());
+        return more;
+    };
+    TempFolder told;
+    prepareSixTaxa(told);
+    ASSERT_EQ(runWith(told, with({"--scorer", "four-point"}), {{"TESSALY_SCORER", "nonsense"}}).status, 0);
+    TempFolder byVariable;
+    prepareSixTaxa(byVariable);
+    ASSERT_EQ(runWith(byVariable, run, {{"TESSALY_SCORER", "four-point"}}).status, 0);
+    EXPECT_EQ(runFiles(byVariable), runFiles(told));
+    // The dialogue asks what it always asked.
+    TempFolder asked;
+    prepareSixTaxa(asked);
+    const ProgramResult dialogue = runTessaly(asked, "xA_1\nn\n10\n\n\n", {{"TESSALY_SEED", "3"}, {"TESSALY_SCORER", "four-point"}});
+    ASSERT_EQ(dialogue.status, 0) << dialogue.err;
+    EXPECT_EQ(runFiles(asked), runFiles(told));
+
+    TempFolder refused;
+    prepareSixTaxa(refused);
+    const ProgramResult bad = runWith(refused, run, {{"TESSALY_SCORER", "fpc"}});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(messageLines(bad.err),
+              std::vector<std::string>{"tessaly: TESSALY_SCORER must be invariants or four-point, not 'fpc'"});
+    const ProgramResult model = runWith(refused, with({"--model", "k2p"}), {{"TESSALY_SCORER", "invariants"}});
+    EXPECT_EQ(model.status, 2);
 }
 
 TEST(Options, WhatWouldFailLaterIsRefusedBeforeTheFirstDataSet)
