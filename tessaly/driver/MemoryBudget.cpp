@@ -46,14 +46,7 @@ unsigned long long listBytes(const std::vector<std::string>& texts)
 
 unsigned long long workingBytes(int n, unsigned long long sites, int threads)
 {
-    // A tree of a batch holds its order, its draws and its text, and each
-    // thread has a tree under construction: a few dozen bytes per taxon
-    // each; each thread has the scratch of a step too.
-    const unsigned long long taxa = static_cast<unsigned long long>(n);
-    const unsigned long long threadCount = static_cast<unsigned long long>(threads);
-    const unsigned long long batch = treesPerBatch(n, threads) + threadCount;
-    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + batch * 48 * taxa +
-           threadCount * PuzzleScratch::bytesFor(n);
+    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + puzzlingBytes(n, threads);
 }
 
 unsigned long long heldBytes(const DataSet& set)

@@ -108,14 +108,4 @@ std::string readableTime(long double seconds)
     return text;
 }
 
-long double treeLineBytes(int n)
-{
-    // The labels, ":1" on the 2n - 3 edges, the parentheses of the n - 1
-    // inner nodes, n - 1 commas, and ";\n".
-    long double digits = 0;
-    for (int taxon = 0; taxon < n; ++taxon)
-        digits += static_cast<long double>(std::to_string(taxon).size());
-    return digits + 2.0L * (2 * n - 3) + 2.0L * (n - 1) + (n - 1) + 2;
-}
-
 } // namespace tessaly

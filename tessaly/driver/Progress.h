@@ -52,7 +52,4 @@ private:
 // "3.4e+20 years".
 std::string readableTime(long double seconds);
 
-// The length of the line a tree of n taxa takes in "intree".
-long double treeLineBytes(int n);
-
 } // namespace tessaly

@@ -105,6 +105,16 @@ void PuzzleTree::appendNewick(std::string& text) const
     text.resize(static_cast<std::size_t>(at - text.data()));
 }
 
+long double PuzzleTree::newickBytes(int n)
+{
+    // The labels, ":1" on the 2n - 3 edges, the parentheses of the n - 1
+    // inner nodes and n - 1 commas.
+    long double digits = 0;
+    for (int taxon = 0; taxon < n; ++taxon)
+        digits += static_cast<long double>(std::to_string(taxon).size());
+    return digits + 2.0L * (2 * n - 3) + 2.0L * (n - 1) + (n - 1);
+}
+
 std::string PuzzleTree::newick() const
 {
     std::string text;

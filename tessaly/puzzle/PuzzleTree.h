@@ -75,6 +75,11 @@ public:
     // Appends that text to `text`.
     void appendNewick(std::string& text) const;
 
+    // The length of that text for a tree of n taxa, whatever its shape; a
+    // long double, as the callers multiply it by tree counts far beyond 64
+    // bits.
+    static long double newickBytes(int n);
+
 private:
     int addNode(int parent, int taxon, int first, int end);
     void appendNewick(int node, char*& at) const;

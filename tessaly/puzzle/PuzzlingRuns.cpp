@@ -18,6 +18,21 @@ std::size_t treesPerBatch(int n, int threads)
     return static_cast<std::size_t>(std::max(threads, 1)) * std::max<std::size_t>(64, 2000000 / (taxa * taxa * taxa));
 }
 
+unsigned long long puzzlingBytes(int n, int threads)
+{
+    // A tree of a batch, and one under construction, take a few dozen bytes
+    // per taxon each.
+    const unsigned long long taxa = static_cast<unsigned long long>(n);
+    const unsigned long long threadCount = static_cast<unsigned long long>(threads);
+    const unsigned long long trees = treesPerBatch(n, threads) + threadCount;
+    return trees * 48 * taxa + threadCount * PuzzleScratch::bytesFor(n);
+}
+
+long double treeLineBytes(int n)
+{
+    return PuzzleTree::newickBytes(n) + 2;  // and ";\n"
+}
+
 void randomize(int* order, int n, GlibcRandom& random)
 {
     const int exchanges = n + random.next() % 100;

@@ -22,6 +22,14 @@ struct PuzzlingSettings {
 // smaller a tree.
 std::size_t treesPerBatch(int n, int threads);
 
+// What the puzzling of n taxa holds beside the quartet table: per tree of a
+// batch its order, draws and text, per thread a tree under construction
+// and the scratch of a step.
+unsigned long long puzzlingBytes(int n, int threads);
+
+// The length of the line a tree of n taxa takes in the trees' file.
+long double treeLineBytes(int n);
+
 // Shuffles order[0 .. n - 1] in place: one draw for the number of exchanges
 // (n to n + 99), then two draws, each taken modulo n, per exchange.
 void randomize(int* order, int n, GlibcRandom& random);

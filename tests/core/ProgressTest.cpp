@@ -52,14 +52,12 @@ TEST(Progress, ShowsTheDataSetOfAllItsStageAndTheWholeRunsTimeLeftOnlyWhenShown)
     EXPECT_EQ(hidden.str(), "");
 }
 
-TEST(Progress, TimesAndTreeLinesAsPeopleReadThem)
+TEST(Progress, TimesAsPeopleReadThem)
 {
     EXPECT_EQ(readableTime(40), "40 s");
     EXPECT_EQ(readableTime(210), "3.5 min");
     EXPECT_EQ(readableTime(7560), "2.1 h");
     EXPECT_EQ(readableTime(1e20L), "3.2e+12 years");
-    // ((0:1,1:1):1,(2:1,3:1));\n is 25 characters.
-    EXPECT_EQ(treeLineBytes(4), 25);
 }
 
 } // namespace

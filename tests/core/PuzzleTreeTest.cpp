@@ -1,5 +1,6 @@
 #include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/puzzle/PuzzleTree.h"
+#include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetTable.h"
 
@@ -91,6 +92,20 @@ TEST(PuzzleTree, KeepsTheLeafOrderAndEachSubtreesRunOfLeaves)
             ASSERT_EQ(tree.firstLeaf(), first) << tree.newick();
             ASSERT_EQ(tree.endLeaf(), end) << tree.newick();
         }
+    }
+}
+
+TEST(PuzzleTree, ItsTextIsAsLongAsItsTaxaSay)
+{
+    // ((0:1,1:1):1,(2:1,3:1));\n is 25 characters.
+    EXPECT_EQ(treeLineBytes(4), 25);
+    std::mt19937 generator(7);
+    PuzzleScratch scratch;
+    PuzzleTree tree(START);
+    const int n = 120;  // labels of one, two and three digits
+    for (int x = 4; x < n; ++x) {
+        puzzleStep(tree, x, QuartetTable(n), static_cast<int>(generator() % 1000), scratch);
+        ASSERT_EQ(static_cast<long double>(tree.newick().size()), PuzzleTree::newickBytes(x + 1)) << tree.newick();
     }
 }
 
