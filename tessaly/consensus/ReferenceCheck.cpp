@@ -4,7 +4,6 @@
 #include "common/NewickTokens.h"
 #include "common/NewickTree.h"
 #include "common/WorkingFiles.h"
-#include "tessaly/phylip/Consense.h"
 
 #include <filesystem>
 #include <optional>
@@ -12,6 +11,10 @@
 namespace tessaly {
 
 namespace fs = std::filesystem;
+
+// The most text of a reference tree file that is read: far more than a
+// tree of MAX_TAXA taxa takes with names treedist reads and long lengths.
+constexpr std::size_t MAX_REFERENCE_TEXT = 1024 * 1024;
 
 NewickTree requireOneReferenceTree(const ReferenceTree& reference)
 {
@@ -26,12 +29,12 @@ NewickTree requireOneReferenceTree(const ReferenceTree& reference)
                                              ? " is missing"
                                              : " that " + reference.selectedBy + " selects is missing in the working folder"));
     requireRegularOrMissing(reference.file);
-    const std::optional<std::string> text = readRegularFile(reference.file, MAX_TREE_TEXT);
+    const std::optional<std::string> text = readRegularFile(reference.file, MAX_REFERENCE_TEXT);
 
     if (!text)
         throw WorkingFolderError(file + " cannot be read");
-    if (text->size() > MAX_TREE_TEXT)
-        throw WorkingFolderError(file + " is longer than " + std::to_string(MAX_TREE_TEXT) + " bytes, more than any tree "
+    if (text->size() > MAX_REFERENCE_TEXT)
+        throw WorkingFolderError(file + " is longer than " + std::to_string(MAX_REFERENCE_TEXT) + " bytes, more than any tree "
                                  "of the taxa a data file can hold");
     const TreeCount count = countTrees(*text);
     const std::size_t trees = count.trees();
