@@ -137,7 +137,8 @@ void DataSetBuilder::addSites(std::size_t taxon, std::string_view text, int line
                 fail(line, "the character " + quoted(std::string(1, c)) + " at column " +
                                std::to_string(column + static_cast<int>(end)) +
                                " stands for the first taxon's site, which it does not have");
-            sequence += set_.sequences[0][sequence.size()];
+            // Tallied as the character it stands for.
+            append(&set_.sequences[0][sequence.size()], 1, end);
         } else if (c == syntax.gap) {
             append("-", 1, end);
         } else if (c == syntax.missing) {

@@ -51,11 +51,11 @@ struct FarEnough {};
 // its end, under the same alphabet (a character it refuses is no sign of
 // another format); empty if like nothing. Returns the description and the
 // format's name.
-std::pair<std::string, std::string> lookalike(std::istream& in, const std::string& fileName, Alphabet alphabet,
-                                              int failed)
+std::pair<std::string, std::string> lookalike(std::istream& in, std::streampos start, const std::string& fileName,
+                                              Alphabet alphabet, int failed)
 {
     in.clear();
-    in.seekg(0);
+    in.seekg(start);
     std::string first;
     if (!(in >> first))
         return {};
@@ -67,7 +67,7 @@ std::pair<std::string, std::string> lookalike(std::istream& in, const std::strin
     if (first[0] == '>')
         return {"FASTA", "fasta"};
     in.clear();
-    in.seekg(0);
+    in.seekg(start);
     FileReading file;
     file.fileName = fileName;
     file.alphabet = alphabet;
@@ -86,6 +86,22 @@ std::pair<std::string, std::string> lookalike(std::istream& in, const std::strin
     return {std::string(shape.interleaved ? "interleaved" : "sequential") + " PHYLIP" +
                 (shape.strictNames ? " with names of " + std::to_string(STRICT_NAME) + " characters" : ""),
             "phylip"};
+}
+
+// Skips the UTF-8 byte order mark that some editors write at the start of
+// a file, which no format holds and which would otherwise be taken as the
+// first word's start; says so when there is one.
+void skipByteOrderMark(std::istream& in, FileReading& file)
+{
+    static const std::string MARK = "\xEF\xBB\xBF";
+    std::string start(MARK.size(), '\0');
+    in.read(&start[0], static_cast<std::streamsize>(start.size()));
+    if (in.gcount() == static_cast<std::streamsize>(MARK.size()) && start == MARK) {
+        file.warnings.push_back(file.fileName + ": line 1 starts with a UTF-8 byte order mark, which is skipped");
+        return;
+    }
+    in.clear();
+    in.seekg(0);
 }
 
 } // namespace
@@ -121,6 +137,8 @@ DataFile readData(std::istream& in, const std::string& fileName, const Reading& 
     FileReading file;
     file.fileName = fileName;
     file.alphabet = reading.alphabet;
+    skipByteOrderMark(in, file);
+    const std::streampos start = in.tellg();
     DataFile data;
     int read = 0;
     const DataSetCheck counted = [&check, &read](const DataSet& set) {
@@ -140,7 +158,7 @@ DataFile readData(std::istream& in, const std::string& fileName, const Reading& 
     } catch (const DataFileError& refusal) {
         if (reading.format)
             throw;
-        const auto [looks, name] = lookalike(in, fileName, reading.alphabet, read + 1);
+        const auto [looks, name] = lookalike(in, start, fileName, reading.alphabet, read + 1);
         if (looks.empty())
             throw;
         throw DataFileError(std::string(refusal.what()) + "; this looks like " + looks + "; " + reading.choose +

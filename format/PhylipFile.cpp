@@ -1,6 +1,7 @@
 #include "format/Formats.h"
 #include "format/Readers.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -8,7 +9,10 @@ namespace tessaly {
 
 namespace {
 
-const SiteSyntax PHYLIP_SITES{true};
+// PHYLIP's DNA programs skip the digits that number sites; in a file of
+// discrete characters (pars, mix) the digits are the states.
+const SiteSyntax NUMBERED_SITES{true};
+const SiteSyntax DIGIT_SITES{false};
 
 // A line that starts with a taxon's name: the name and what follows it.
 struct NameLine {
@@ -43,9 +47,22 @@ NameLine relaxedName(std::string_view line)
     return {line.substr(start, end - start), line.substr(end), static_cast<int>(end) + 1};
 }
 
-std::size_t sitesOf(std::string_view text)
+// Whether a data set's first name line holds its states in digits: it
+// holds digits and no letter after the name, read either way. Site numbers
+// stand beside letters.
+bool digitsAreStates(std::string_view line)
 {
-    return siteCount(text, PHYLIP_SITES);
+    const auto digits = [](std::string_view text) {
+        return text.find_first_of("0123456789") != std::string_view::npos;
+    };
+    const auto letters = [](std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+    };
+    const std::string_view strict = strictName(line).data;
+    const std::string_view relaxed = relaxedName(line).data;
+    return (digits(strict) || digits(relaxed)) && !letters(strict) && !letters(relaxed);
 }
 
 // The two ways to read a name line, when the strict 10 characters and the
@@ -60,9 +77,9 @@ struct NameForms {
     // a word: then the sequence starts before them.
     bool strictOnTie;
 
-    explicit NameForms(std::string_view line)
-        : strict(strictName(line)), relaxed(relaxedName(line)), strictSites(sitesOf(strict.data)),
-          relaxedSites(sitesOf(relaxed.data)), same(strict.name == relaxed.name && strictSites == relaxedSites),
+    NameForms(std::string_view line, const SiteSyntax& syntax)
+        : strict(strictName(line)), relaxed(relaxedName(line)), strictSites(siteCount(strict.data, syntax)),
+          relaxedSites(siteCount(relaxed.data, syntax)), same(strict.name == relaxed.name && strictSites == relaxedSites),
           strictOnTie(!(line.size() > STRICT_NAME && !isBlank(line[STRICT_NAME - 1]) && !isBlank(line[STRICT_NAME])))
     {
     }
@@ -119,7 +136,8 @@ private:
         if (!lines_.nextFilled(line))
             set.fail(headerLine, "the file ends after the header, before the first taxon");
         const int firstLine = lines_.number();
-        const NameForms forms(line);
+        syntax_ = digitsAreStates(line) ? &DIGIT_SITES : &NUMBERED_SITES;
+        const NameForms forms(line, *syntax_);
         // The names' form, once a line tells.
         std::optional<bool> strict = forms.same ? std::nullopt : forms.fitting(m);
         bool interleaved = layout_ == PhylipLayout::Interleaved;
@@ -132,7 +150,7 @@ private:
             bool relaxedFits = false;
             if (lines_.nextFilled(second)) {
                 lines_.giveBack(second, lines_.number());
-                const NameForms next(second);
+                const NameForms next(second, *syntax_);
                 strictFits = forms.strictSites > 0 && !next.strict.name.empty() && next.strictSites == forms.strictSites;
                 relaxedFits = forms.relaxedSites > 0 && next.relaxedSites == forms.relaxedSites;
             }
@@ -169,7 +187,7 @@ private:
                     set.fail(lines_.number(), "the file ends within the sequence of " + quoted(set.name(added)) +
                                                   ", after " + std::to_string(set.sites(added)) + " of " +
                                                   std::to_string(m) + " sites");
-                set.addSites(added, line, lines_.number(), 1, PHYLIP_SITES);
+                set.addSites(added, line, lines_.number(), 1, *syntax_);
                 requireAtMost(set, added, m, lines_.number());
             }
         });
@@ -199,7 +217,7 @@ private:
                 set.fail(lines_.number(), "the file ends within the sequence that starts on line " +
                                               std::to_string(nameLine) + ", before its " + std::to_string(m) +
                                               " sites");
-            more += sitesOf(line);
+            more += siteCount(line, *syntax_);
             ahead.emplace_back(line, lines_.number());
         }
     }
@@ -220,7 +238,7 @@ private:
                     set.fail(lines_.number(), "the file ends within the sequences, after " +
                                                   std::to_string(set.sites(taxon)) + " of " + std::to_string(m) +
                                                   " sites of " + quoted(set.name(taxon)));
-                set.addSites(taxon, line, lines_.number(), 1, PHYLIP_SITES);
+                set.addSites(taxon, line, lines_.number(), 1, *syntax_);
                 requireAtMost(set, taxon, m, lines_.number());
             }
         }
@@ -241,15 +259,15 @@ private:
                                                   std::to_string(n) + " taxa");
                 lineNumber = lines_.number();
             }
-            onNameLine(taxon, NameForms(line), lineNumber);
+            onNameLine(taxon, NameForms(line, *syntax_), lineNumber);
         }
     }
 
     // The taxon of a name line, with the sites that follow its name.
-    static std::size_t addNamed(DataSetBuilder& set, const NameLine& named, std::size_t m, int lineNumber)
+    std::size_t addNamed(DataSetBuilder& set, const NameLine& named, std::size_t m, int lineNumber) const
     {
         const std::size_t added = set.addTaxon(named.name, lineNumber);
-        set.addSites(added, named.data, lineNumber, named.dataColumn, PHYLIP_SITES);
+        set.addSites(added, named.data, lineNumber, named.dataColumn, *syntax_);
         requireAtMost(set, added, m, lineNumber);
         return added;
     }
@@ -266,6 +284,7 @@ private:
     DataSetList sets_;
     PhylipLayout layout_;
     PhylipShape* shape_;
+    const SiteSyntax* syntax_ = &NUMBERED_SITES;  // the data set's, from its first name line
 };
 
 } // namespace

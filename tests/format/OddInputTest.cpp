@@ -1,0 +1,110 @@
+// Files that are valid but unusual, as editors and other programs write
+// them: each format reads them as it reads the plain form.
+#include "format/Formats.h"
+
+#include "common/Errors.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+namespace {
+
+DataFile read(const std::string& text, Format format, Alphabet alphabet = Alphabet::Bytes)
+{
+    std::istringstream in(text);
+    Reading reading;
+    reading.format = format;
+    reading.alphabet = alphabet;
+    return readData(in, "data.txt", reading);
+}
+
+std::string refusal(const std::string& text, Format format, Alphabet alphabet = Alphabet::Bytes)
+{
+    try {
+        read(text, format, alphabet);
+    } catch (const DataFileError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+using Sequences = std::vector<std::string>;
+
+const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+TEST(OddInput, AByteOrderMarkAtTheStartIsSkippedWithAWarningInEveryFormat)
+{
+    const struct {
+        Format format;
+        std::string text;
+    } cases[] = {
+        {Format::Tessaly, "4 2\na AC\nb AG\nc CC\nd GT\n"},
+        {Format::Phylip, "4 2\na AC\nb AG\nc CC\nd GT\n"},
+        {Format::PhylipInterleaved, "4 2\na A\nb A\nc C\nd G\nC\nG\nC\nT\n"},
+        {Format::Fasta, ">a\nAC\n>b\nAG\n>c\nCC\n>d\nGT\n"},
+        {Format::Nexus, "#NEXUS\nbegin data; dimensions ntax=4 nchar=2; format datatype=dna;\n"
+                        "matrix a AC b AG c CC d GT;\nend;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(formatName(c.format));
+        const DataFile plain = read(c.text, c.format);
+        DataFile marked;
+        ASSERT_NO_THROW(marked = read(BYTE_ORDER_MARK + c.text, c.format)) << refusal(BYTE_ORDER_MARK + c.text, c.format);
+        ASSERT_EQ(marked.dataSets.size(), 1u);
+        EXPECT_EQ(marked.dataSets[0].names, plain.dataSets[0].names);
+        EXPECT_EQ(marked.dataSets[0].sequences, plain.dataSets[0].sequences);
+        EXPECT_EQ(marked.warnings, (std::vector<std::string>{
+                                       "data.txt: line 1 starts with a UTF-8 byte order mark, which is skipped"}));
+    }
+    // Refusals and the look at other formats count from after it.
+    EXPECT_EQ(refusal(BYTE_ORDER_MARK + "four 2\n", Format::Tessaly),
+              "data.txt: data set 1, line 1: the taxon count 'four' is not a whole number");
+    std::istringstream nexus(BYTE_ORDER_MARK + "#NEXUS\nbegin data;\n");
+    try {
+        readData(nexus, "data.txt", Reading{});
+        ADD_FAILURE() << "read a NEXUS file as today's format";
+    } catch (const DataFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("; this looks like NEXUS; give --format nexus"), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST(OddInput, APhylipFileOfZeroOneCharactersReadsItsDigitsAsSites)
+{
+    const std::string binary = "4 6\na 001101\nb 011101\nc 110000\nd 1100?0\n";
+    DataFile file;
+    ASSERT_NO_THROW(file = read(binary, Format::Phylip)) << refusal(binary, Format::Phylip);
+    ASSERT_EQ(file.dataSets.size(), 1u);
+    EXPECT_EQ(file.dataSets[0].sequences, (Sequences{"001101", "011101", "110000", "1100?0"}));
+    ASSERT_EQ(file.warnings.size(), 1u);
+    EXPECT_NE(file.warnings[0].find("; these look like 0/1 characters, not DNA;"), std::string::npos) << file.warnings[0];
+    // Strict names, and pars' interleaved form.
+    EXPECT_EQ(read("4 6\nalpha     001101\nbeta      011101\ngamma     110000\ndelta     110010\n", Format::Phylip)
+                  .dataSets[0].sequences[3], "110010");
+    EXPECT_EQ(read("4 6\na 001\nb 011\nc 110\nd 110\n101\n101\n000\n0?0\n", Format::Phylip).dataSets[0].sequences[3],
+              "1100?0");
+    // Under the DNA alphabet, the digit is what is refused.
+    EXPECT_EQ(refusal(binary, Format::Phylip, Alphabet::Dna),
+              "data.txt: data set 1, line 2: the character '0' at column 3 is not IUPAC DNA");
+    // Digits beside DNA letters stay site numbers.
+    EXPECT_EQ(read("4 6\na ACG\n  TAC 6\nb ACG\n  TAA 6\nc ACG\n  TCC 6\nd ACG\n  TTT 6\n", Format::Phylip)
+                  .dataSets[0].sequences[0], "ACGTAC");
+}
+
+TEST(OddInput, NexusMatchcharSitesCountAsTheCharactersTheyStandFor)
+{
+    const DataFile file = read("#NEXUS\nbegin data; dimensions ntax=4 nchar=4; format datatype=dna matchchar=.;\n"
+                               "matrix a ACNN b ..NN c .... d AC..;\nend;\n",
+                               Format::Nexus);
+    ASSERT_EQ(file.dataSets.size(), 1u);
+    EXPECT_EQ(file.dataSets[0].characters.missing, 8u);
+    ASSERT_EQ(file.warnings.size(), 1u);
+    EXPECT_NE(file.warnings[0].find("the sequences hold 8 of N ? .;"), std::string::npos) << file.warnings[0];
+}
+
+} // namespace
+} // namespace tessaly
