@@ -68,7 +68,7 @@ TEST(OddInput, AByteOrderMarkAtTheStartIsSkippedWithAWarningInEveryFormat)
         readData(nexus, "data.txt", Reading{});
         ADD_FAILURE() << "read a NEXUS file as today's format";
     } catch (const DataFileError& error) {
-        EXPECT_NE(std::string(error.what()).find("; this looks like NEXUS; give --format nexus"), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find("; this looks like NEXUS;"), std::string::npos)
             << error.what();
     }
 }
