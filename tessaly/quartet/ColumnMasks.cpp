@@ -1,6 +1,6 @@
 #include "tessaly/quartet/ColumnMasks.h"
 
-#include "tessaly/quartet/SitePatterns.h"
+#include "tessaly/quartet/ClassCounts.h"
 
 #include <algorithm>
 #include <utility>
@@ -32,7 +32,8 @@ std::uint64_t wordWhereEqual(const std::string& s, const std::string& t, std::si
 
 } // namespace
 
-ColumnMasks::ColumnMasks(const std::vector<std::string>& sequence, WorkerPool& pool)
+ColumnMasks::ColumnMasks(const std::vector<std::string>& sequence, WorkerPool& pool, InstructionSet set)
+    : set_(set)
 {
     const std::size_t n = sequence.size();
     const std::size_t sites = n == 0 ? 0 : sequence[0].size();
@@ -68,52 +69,50 @@ unsigned long long ColumnMasks::bytesFor(int n, unsigned long long sites)
     return (taxa * (taxa - 1) / 2 + taxa) * ((sites + 63) / 64) * 8;
 }
 
-// Each class is one pattern of equalities among the four characters; with
-// the six pair masks restricted to the gap-free columns, the columns of a
-// class are one conjunction of them.
-__attribute__((target_clones("popcnt", "default")))
+void ColumnMasks::combineTriple(int b, int c, int d, std::uint64_t* triple) const
+{
+    const std::uint64_t* eBC = equal(b, c);
+    const std::uint64_t* eBD = equal(b, d);
+    const std::uint64_t* eCD = equal(c, d);
+    const std::uint64_t* pb = present(b);
+    const std::uint64_t* pc = present(c);
+    const std::uint64_t* pd = present(d);
+    for (std::size_t w = 0; w < words_; ++w) {
+        const std::uint64_t v = pb[w] & pc[w] & pd[w];
+        triple[w] = v;
+        triple[words_ + w] = eBC[w] & v;
+        triple[2 * words_ + w] = eBD[w] & v;
+        triple[3 * words_ + w] = eCD[w] & v;
+    }
+}
+
+ClassCountRun ColumnMasks::runFrom(int a, int b, int c, int d, const std::uint64_t* triple, int quartets) const
+{
+    ClassCountRun run;
+    run.presentA = present(a);
+    run.equalAB = equal(a, b);
+    run.equalAC = equal(a, c);
+    run.equalAD = equal(a, d);
+    run.triple = triple;
+    run.words = words_;
+    run.quartets = quartets;
+    return run;
+}
+
+void ColumnMasks::countClassesBelow(const std::uint64_t* triple, int b, int c, int d, int from, int to,
+                                    std::int64_t* counts, std::int64_t* counted) const
+{
+    // The pairs of a with a larger taxon lie one after another for a
+    // ascending, as do the taxa's gap-free columns.
+    tessaly::countClasses(set_, runFrom(from, b, c, d, triple, to - from), counts, counted);
+}
+
 std::int64_t ColumnMasks::countClasses(int a, int b, int c, int d, std::int64_t* counts) const
 {
-    const std::uint64_t* pa = &present_[static_cast<std::size_t>(a) * words_];
-    const std::uint64_t* pb = &present_[static_cast<std::size_t>(b) * words_];
-    const std::uint64_t* pc = &present_[static_cast<std::size_t>(c) * words_];
-    const std::uint64_t* pd = &present_[static_cast<std::size_t>(d) * words_];
-    const std::uint64_t* eab = equal(a, b);
-    const std::uint64_t* eac = equal(a, c);
-    const std::uint64_t* ead = equal(a, d);
-    const std::uint64_t* ebc = equal(b, c);
-    const std::uint64_t* ebd = equal(b, d);
-    const std::uint64_t* ecd = equal(c, d);
-
-    std::int64_t k[NUM_CLASSES] = {};
+    std::vector<std::uint64_t> triple(TRIPLE_MASKS * words_);
+    combineTriple(b, c, d, triple.data());
     std::int64_t counted = 0;
-    for (std::size_t w = 0; w < words_; ++w) {
-        const std::uint64_t v = pa[w] & pb[w] & pc[w] & pd[w];
-        const std::uint64_t ab = eab[w] & v, ac = eac[w] & v, ad = ead[w] & v;
-        const std::uint64_t bc = ebc[w] & v, bd = ebd[w] & v, cd = ecd[w] & v;
-        const std::uint64_t notABC = ~(ab | ac | bc);
-        k[0] += __builtin_popcountll(ab & ac & ad);             // 1111
-        k[1] += __builtin_popcountll(ab & ac & ~ad);            // 1112
-        k[2] += __builtin_popcountll(ab & ad & ~ac);            // 1121
-        k[3] += __builtin_popcountll(ab & cd & ~ac);            // 1122
-        k[4] += __builtin_popcountll(ab & ~(ac | ad | cd));     // 1123
-        k[5] += __builtin_popcountll(ac & ad & ~ab);            // 1211
-        k[6] += __builtin_popcountll(ac & bd & ~ab);            // 1212
-        k[7] += __builtin_popcountll(ac & ~(ab | ad | bd));     // 1213
-        k[8] += __builtin_popcountll(ad & bc & ~ab);            // 1221
-        k[9] += __builtin_popcountll(bc & bd & ~ab);            // 1222
-        k[10] += __builtin_popcountll(bc & ~(ab | ad | bd));    // 1223
-        k[11] += __builtin_popcountll(ad & notABC);             // 1231
-        k[12] += __builtin_popcountll(bd & notABC);             // 1232
-        k[13] += __builtin_popcountll(cd & notABC);             // 1233
-        counted += __builtin_popcountll(v);
-    }
-    std::int64_t classified = 0;
-    for (int m = 0; m < NUM_CLASSES - 1; ++m) {
-        counts[m] = k[m];
-        classified += k[m];
-    }
-    counts[NUM_CLASSES - 1] = counted - classified;  // 1234: no two equal
+    tessaly::countClasses(set_, runFrom(a, b, c, d, triple.data(), 1), counts, &counted);
     return counted;
 }
 

@@ -3,6 +3,7 @@
 // threads in tasks that no two write the same byte of (QuartetTable::record).
 #include "tessaly/quartet/QuartetTableFill.h"
 
+#include "tessaly/quartet/ClassCounts.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/Counting.h"
 #include "tessaly/quartet/QuartetScorer.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace tessaly {
 
@@ -89,18 +91,29 @@ TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const 
         }
         held = 0;
     };
+    std::vector<std::uint64_t> triple(masks != nullptr ? TRIPLE_MASKS * masks->words() : 0);
     for (int s3 = task.high * BLOCK; s3 < std::min(n, task.high * BLOCK + BLOCK); ++s3) {
         for (int s2 = task.third * BLOCK; s2 < std::min(s3, task.third * BLOCK + BLOCK); ++s2) {
             for (int s1 = 1; s1 < s2 && pendingSignal() == 0; ++s1) {
-                for (int s0 = 0; s0 < s1; ++s0) {
-                    int* s = quartet[held];
-                    s[0] = s0;
-                    s[1] = s1;
-                    s[2] = s2;
-                    s[3] = s3;
+                // The masks of s1, s2, s3 once for every s0 below s1, counted
+                // in runs that fill the batch.
+                if (masks != nullptr)
+                    masks->combineTriple(s1, s2, s3, triple.data());
+                for (int s0 = 0; s0 < s1;) {
+                    const int run = std::min(s1 - s0, BATCH - held);
                     if (masks != nullptr)
-                        counted[held] = masks->countClasses(s0, s1, s2, s3, &counts[held * NUM_CLASSES]);
-                    if (++held == BATCH)
+                        masks->countClassesBelow(triple.data(), s1, s2, s3, s0, s0 + run,
+                                                 &counts[held * NUM_CLASSES], &counted[held]);
+                    for (int q = 0; q < run; ++q) {
+                        int* s = quartet[held + q];
+                        s[0] = s0 + q;
+                        s[1] = s1;
+                        s[2] = s2;
+                        s[3] = s3;
+                    }
+                    s0 += run;
+                    held += run;
+                    if (held == BATCH)
                         flush();
                 }
             }

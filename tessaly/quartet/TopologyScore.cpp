@@ -2,6 +2,7 @@
 
 #include "tessaly/quartet/Invariants.h"
 #include "tessaly/quartet/SitePatterns.h"
+#include "tessaly/quartet/TopologyScoreKernel.h"
 
 #include <algorithm>
 
@@ -37,85 +38,6 @@ TopologyChoice chooseInLongDouble(const std::int64_t* counts, std::int64_t count
     return lowestScore(score);
 }
 
-// Eight doubles worked on together, one lane per quartet: the scores of
-// eight quartets in one evaluation of the formula, each lane computing
-// exactly what a double alone would.
-constexpr int LANES = 8;
-typedef double DoubleLanes __attribute__((vector_size(LANES * sizeof(double))));
-typedef std::int64_t BitLanes __attribute__((vector_size(LANES * sizeof(double))));
-
-struct Lanes {
-    DoubleLanes v;
-
-    Lanes() = default;
-    explicit Lanes(double value) : v(DoubleLanes{} + value) {}
-};
-
-inline Lanes operator+(const Lanes& a, const Lanes& b)
-{
-    Lanes r;
-    r.v = a.v + b.v;
-    return r;
-}
-
-inline Lanes operator-(const Lanes& a, const Lanes& b)
-{
-    Lanes r;
-    r.v = a.v - b.v;
-    return r;
-}
-
-inline Lanes operator*(const Lanes& a, const Lanes& b)
-{
-    Lanes r;
-    r.v = a.v * b.v;
-    return r;
-}
-
-inline Lanes operator/(const Lanes& a, const Lanes& b)
-{
-    Lanes r;
-    r.v = a.v / b.v;
-    return r;
-}
-
-inline Lanes& operator+=(Lanes& a, const Lanes& b)
-{
-    return a = a + b;
-}
-
-// The sign bit cleared, as std::fabs does.
-inline Lanes fabs(const Lanes& a)
-{
-    Lanes r;
-    r.v = reinterpret_cast<DoubleLanes>(reinterpret_cast<BitLanes>(a.v) & INT64_MAX);
-    return r;
-}
-
-// The scores of taxon order `topology` of up to LANES quartets, from their
-// class frequencies in the order a, b, c, d (frequency[q][k]); lanes past
-// `count` score frequencies of 0. Flattened, so that the formula is
-// compiled for the vector unit of each clone; clang refuses flatten beside
-// target_clones and inlines the lane operations into each clone itself.
-#if defined(__clang__)
-__attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-__attribute__((flatten, target_clones("avx512f", "avx2", "default")))
-#endif
-void scoreLanes(const double (*frequency)[NUM_CLASSES], int count, int topology, double* score)
-{
-    Lanes p[NUM_CLASSES];
-    for (int k = 0; k < NUM_CLASSES; ++k) {
-        Lanes& value = p[classInOrder(topology, k) - 1];
-        value = Lanes(0);
-        for (int q = 0; q < count; ++q)
-            value.v[q] = frequency[q][k];
-    }
-    const Lanes scores = scoreAs(p);
-    for (int q = 0; q < count; ++q)
-        score[q] = scores.v[q];
-}
-
 // The frequencies lie in [0, 1] and add up to 1, so every transformed value
 // lies in [-1, 1] and every invariant in [-2, 2]: a score evaluated in
 // double is within 1e-12 of its exact value, as is the long double one,
@@ -130,16 +52,18 @@ TopologyChoice chooseFromDouble(const std::int64_t* counts, std::int64_t counted
 {
     if (counted == 0)
         return TopologyChoice{0, true};
-    const double score[3] = {s0, s1, s2};
-    int best = 0;
-    for (int t = 1; t < 3; ++t) {
-        if (score[t] < score[best])
-            best = t;
-    }
-    for (int t = 0; t < 3; ++t) {
-        if (t != best && !(score[t] - score[best] > FILTER_MARGIN))
-            return chooseInLongDouble(counts, counted);
-    }
+    // Without branches on the scores, which no predictor foresees: the
+    // lowest (the earlier of equal ones, a NaN never below), then whether
+    // any other lies within the margin of it, which a NaN always does.
+    const bool firstBelow = s1 < s0;
+    double low = firstBelow ? s1 : s0;
+    const bool secondBelow = s2 < low;
+    low = secondBelow ? s2 : low;
+    const int best = secondBelow ? 2 : (firstBelow ? 1 : 0);
+    const int close = int(!(s0 - low > FILTER_MARGIN)) + int(!(s1 - low > FILTER_MARGIN)) +
+                      int(!(s2 - low > FILTER_MARGIN));
+    if (close != 1)
+        return chooseInLongDouble(counts, counted);
     return TopologyChoice{best, false};
 }
 
@@ -157,23 +81,18 @@ TopologyChoice chooseTopology(const std::int64_t* counts, std::int64_t counted)
     return choice;
 }
 
-void chooseTopologies(const std::int64_t* counts, const std::int64_t* counted, int count, TopologyChoice* choice)
+void chooseTopologies(const std::int64_t* counts, const std::int64_t* counted, int count, TopologyChoice* choice,
+                      InstructionSet set)
 {
+    using kernel::LANES;
     for (int first = 0; first < count; first += LANES) {
         const int lanes = std::min(LANES, count - first);
-        double frequency[LANES][NUM_CLASSES] = {};
-        for (int q = 0; q < lanes; ++q) {
-            // A quartet without a counted column keeps frequencies of 0.
-            const std::int64_t columns = counted[first + q];
-            for (int k = 0; columns > 0 && k < NUM_CLASSES; ++k)
-                frequency[q][k] = static_cast<double>(counts[(first + q) * NUM_CLASSES + k]) / static_cast<double>(columns);
-        }
+        const std::int64_t* own = &counts[first * NUM_CLASSES];
         double score[3][LANES];
-        for (int t = 0; t < 3; ++t)
-            scoreLanes(frequency, lanes, t, score[t]);
+        kernel::scoreOrders(set, own, &counted[first], lanes, score);
         for (int q = 0; q < lanes; ++q)
-            choice[first + q] = chooseFromDouble(&counts[(first + q) * NUM_CLASSES], counted[first + q],
-                                                 score[0][q], score[1][q], score[2][q]);
+            choice[first + q] = chooseFromDouble(&own[q * NUM_CLASSES], counted[first + q], score[0][q], score[1][q],
+                                                 score[2][q]);
     }
 }
 

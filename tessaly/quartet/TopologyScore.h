@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessaly/cpu/InstructionSet.h"
 #include "tessaly/quartet/TopologyChoice.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ TopologyChoice chooseTopology(const std::int64_t* counts, std::int64_t counted);
 
 // The choices of `count` quartets at once, each as chooseTopology makes it:
 // quartet q's counts at counts[q * NUM_CLASSES], its columns at counted[q].
-// Quartets scored together share the vector unit.
-void chooseTopologies(const std::int64_t* counts, const std::int64_t* counted, int count, TopologyChoice* choice);
+// Quartets scored together share the vector unit, with the kernel of `set`.
+void chooseTopologies(const std::int64_t* counts, const std::int64_t* counted, int count, TopologyChoice* choice,
+                      InstructionSet set = fastestInstructionSet());
 
 } // namespace tessaly

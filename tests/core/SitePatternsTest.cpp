@@ -1,9 +1,11 @@
 #include "tests/support/RandomAlignment.h"
+#include "tessaly/quartet/ClassCounts.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/SitePatterns.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,25 +62,41 @@ TEST(ColumnMasks, SkipColumnsWithAGapAndFollowTheTaxonOrder)
 
 TEST(ColumnMasks, CountEveryColumnAsFindClassClassifiesIt)
 {
-    // Lengths around the 64-column words, odd states and gaps.
-    for (int sites : {1, 63, 64, 65, 130, 200}) {
-        const auto sequence = test::randomAlignment(6, sites, static_cast<unsigned>(sites), "ACGTacN?-", 0.4);
-        WorkerPool pool(3);
-    const ColumnMasks masks(sequence, pool);
-        for (const std::vector<int>& order : {std::vector<int>{0, 1, 2, 3}, {5, 3, 1, 0}, {2, 4, 0, 5}}) {
-            std::vector<std::int64_t> expected(NUM_CLASSES, 0);
-            std::int64_t columns = 0;
-            for (int i = 0; i < sites; ++i) {
-                const char a = sequence[order[0]][i], b = sequence[order[1]][i];
-                const char c = sequence[order[2]][i], d = sequence[order[3]][i];
-                if (a == '-' || b == '-' || c == '-' || d == '-')
-                    continue;
-                ++expected[static_cast<std::size_t>(findClass(a, b, c, d) - 1)];
-                ++columns;
+    // Lengths around the 64-column words and the 512-column vectors, odd
+    // states and gaps, with every kernel of this CPU.
+    for (InstructionSet set : instructionSetsOfThisCpu()) {
+        for (int sites : {1, 63, 64, 65, 130, 200, 512, 600}) {
+            const auto sequence = test::randomAlignment(6, sites, static_cast<unsigned>(sites), "ACGTacN?-", 0.4);
+            WorkerPool pool(3);
+            const ColumnMasks masks(sequence, pool, set);
+            for (const std::vector<int>& order : {std::vector<int>{0, 1, 2, 3}, {5, 3, 1, 0}, {2, 4, 0, 5}}) {
+                std::vector<std::int64_t> expected(NUM_CLASSES, 0);
+                std::int64_t columns = 0;
+                for (int i = 0; i < sites; ++i) {
+                    const char a = sequence[order[0]][i], b = sequence[order[1]][i];
+                    const char c = sequence[order[2]][i], d = sequence[order[3]][i];
+                    if (a == '-' || b == '-' || c == '-' || d == '-')
+                        continue;
+                    ++expected[static_cast<std::size_t>(findClass(a, b, c, d) - 1)];
+                    ++columns;
+                }
+                std::vector<std::int64_t> counts(NUM_CLASSES);
+                EXPECT_EQ(masks.countClasses(order[0], order[1], order[2], order[3], counts.data()), columns);
+                EXPECT_EQ(counts, expected) << sites << " sites, set " << static_cast<int>(set);
             }
-            std::vector<std::int64_t> counts(NUM_CLASSES);
-            EXPECT_EQ(masks.countClasses(order[0], order[1], order[2], order[3], counts.data()), columns);
-            EXPECT_EQ(counts, expected) << sites << " sites";
+
+            // A run of the quartets below a triple counts each as alone.
+            std::vector<std::uint64_t> triple(TRIPLE_MASKS * masks.words());
+            masks.combineTriple(3, 4, 5, triple.data());
+            std::vector<std::int64_t> counts(3 * NUM_CLASSES);
+            std::vector<std::int64_t> columns(3);
+            masks.countClassesBelow(triple.data(), 3, 4, 5, 0, 3, counts.data(), columns.data());
+            for (int a = 0; a < 3; ++a) {
+                std::vector<std::int64_t> alone(NUM_CLASSES);
+                EXPECT_EQ(masks.countClasses(a, 3, 4, 5, alone.data()), columns[static_cast<std::size_t>(a)]);
+                EXPECT_TRUE(std::equal(alone.begin(), alone.end(), counts.begin() + a * NUM_CLASSES))
+                    << sites << " sites, set " << static_cast<int>(set) << ", taxon " << a;
+            }
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/SitePatterns.h"
 #include "tessaly/quartet/TopologyScore.h"
+#include "tessaly/quartet/TopologyScoreKernel.h"
+#include "tessaly/quartet/Invariants.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +57,15 @@ TEST(ComputeScore, JukesCantorFrequenciesScoreZeroOnlyForTheirOwnTopology)
     }
 }
 
-TopologyChoice choiceFor(const std::vector<std::string>& sequence)
+TopologyChoice choiceFor(const std::vector<std::string>& sequence, InstructionSet set = fastestInstructionSet())
 {
     WorkerPool pool(1);
-    const ColumnMasks masks(sequence, pool);
+    const ColumnMasks masks(sequence, pool, set);
     std::int64_t counts[NUM_CLASSES];
     const std::int64_t counted = masks.countClasses(0, 1, 2, 3, counts);
-    return chooseTopology(counts, counted);
+    TopologyChoice choice;
+    chooseTopologies(counts, &counted, 1, &choice, set);
+    return choice;
 }
 
 TEST(ChooseTopology, FourColumnExamplesPickEachTopology)
@@ -131,6 +135,11 @@ TEST(ChooseTopology, AgreesWithTheThreePassScoringOnEveryQuartet)
         int expected[4];
         const long double best = reference::bestOf(sequence, 0, 1, 2, 3, expected);
         const TopologyChoice choice = choiceFor(sequence);
+        for (InstructionSet set : instructionSetsOfThisCpu()) {
+            const TopologyChoice other = choiceFor(sequence, set);
+            ASSERT_EQ(other.topology, choice.topology) << trial;
+            ASSERT_EQ(other.tied, choice.tied) << trial;
+        }
         ASSERT_EQ(expected[1], choice.topology + 1) << trial;
         // A tie: another order scores the same, or nothing was counted.
         bool tied = std::isnan(best);
@@ -144,6 +153,39 @@ TEST(ChooseTopology, AgreesWithTheThreePassScoringOnEveryQuartet)
         ties += tied ? 1 : 0;
     }
     EXPECT_GT(ties, 100);  // the ties were there to be met
+}
+
+TEST(ScoreOrders, EveryKernelGivesTheDoublesOfTheFormulaToTheLastBit)
+{
+    std::mt19937 generator(5);
+    for (int trial = 0; trial < 2000; ++trial) {
+        const int count = 1 + trial % kernel::LANES;
+        std::int64_t counts[kernel::LANES * NUM_CLASSES] = {};
+        std::int64_t counted[kernel::LANES] = {};
+        for (int q = 0; q < count; ++q) {
+            // Many zeros and repeats, and now and then no column at all.
+            const unsigned spread = trial % 3 == 0 ? 3 : 500;
+            for (int k = 0; k < NUM_CLASSES; ++k)
+                counted[q] += counts[q * NUM_CLASSES + k] = trial % 11 == q ? 0 : generator() % spread;
+        }
+        for (InstructionSet set : instructionSetsOfThisCpu()) {
+            double score[3][kernel::LANES];
+            kernel::scoreOrders(set, counts, counted, count, score);
+            for (int q = 0; q < count; ++q) {
+                for (int t = 0; t < 3; ++t) {
+                    double p[NUM_CLASSES] = {};
+                    for (int k = 0; counted[q] > 0 && k < NUM_CLASSES; ++k)
+                        p[classInOrder(t, k) - 1] =
+                            static_cast<double>(counts[q * NUM_CLASSES + k]) / static_cast<double>(counted[q]);
+                    double transformed[invariants::TRANSFORMED];
+                    invariants::transform(p, transformed);
+                    const double alone = invariants::meanAbsoluteInvariant(p, transformed);
+                    ASSERT_EQ(std::memcmp(&alone, &score[t][q], sizeof alone), 0)
+                        << trial << ", set " << static_cast<int>(set) << ", quartet " << q << ", order " << t;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
