@@ -1,6 +1,8 @@
 #include "format/Formats.h"
 #include "format/Readers.h"
 
+#include "common/Errors.h"
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -99,11 +101,44 @@ struct NameForms {
     }
 };
 
+// One way to read a data set's sequences: the layout, and the names' form
+// (strict: the first 10 characters) once a line tells.
+struct SequenceReading {
+    bool interleaved = false;
+    std::optional<bool> strict;
+
+    bool operator==(const SequenceReading& other) const
+    {
+        return interleaved == other.interleaved && strict == other.strict;
+    }
+
+    std::string described() const
+    {
+        std::string text = interleaved ? "interleaved PHYLIP" : "sequential PHYLIP";
+        if (strict)
+            text += *strict ? " with names of 10 characters" : " with names up to the first blank";
+        return text;
+    }
+};
+
+// A reading that failed, and how far it came.
+struct FailedReading {
+    SequenceReading reading;
+    std::string message;
+    int reached = 0;  // the line last read
+};
+
+// "line L: problem" of a refusal "FILE: data set N, line L: problem".
+std::string fromLine(const std::string& message, const std::string& place)
+{
+    return message.compare(0, place.size(), place) == 0 ? message.substr(place.size()) : message;
+}
+
 class PhylipReader {
 public:
     PhylipReader(std::istream& in, FileReading& file, const DataSetCheck& check, PhylipLayout layout,
                  PhylipShape* shape)
-        : lines_(in), sets_(file, check), layout_(layout), shape_(shape)
+        : lines_(in), file_(file), sets_(file, check), layout_(layout), shape_(shape)
     {
     }
 
@@ -112,68 +147,160 @@ public:
         std::string line;
         while (lines_.nextFilled(line)) {
             const int headerLine = lines_.number();
-            DataSetBuilder set = sets_.next(headerLine);
-            const NameLine count = relaxedName(line);
-            const NameLine length = relaxedName(count.data);
-            const int n = set.taxonCount(std::string(count.name), headerLine);
-            if (length.name.empty())
-                set.fail(headerLine, "the header line ends before the sequence length");
-            // What may follow on the header line (PHYLIP's old option
-            // letters) does not change how the sequences are read.
-            const std::size_t m = set.sequenceLength(std::string(length.name), headerLine);
-            if (m == 0)
-                set.fail(headerLine, "the sequence length 0 leaves no site to compare");
-            readSequences(set, static_cast<std::size_t>(n), m, headerLine, sets_.empty());
-            sets_.finish(set, headerLine);
+            readSequences(headerOf(line, sets_.next(headerLine).number(), headerLine), sets_.empty());
         }
         return sets_.take();
     }
 
 private:
-    void readSequences(DataSetBuilder& set, std::size_t n, std::size_t m, int headerLine, bool first)
+    // A data set's header line: the taxon count n and the sequence length m.
+    struct Header {
+        int number = 0;
+        int line = 0;
+        std::size_t n = 0;
+        std::size_t m = 0;
+    };
+
+    Header headerOf(const std::string& line, int number, int lineNumber) const
+    {
+        const DataSetBuilder header(file_, number, lineNumber);
+        const NameLine count = relaxedName(line);
+        const NameLine length = relaxedName(count.data);
+        const int n = header.taxonCount(std::string(count.name), lineNumber);
+        if (length.name.empty())
+            header.fail(lineNumber, "the header line ends before the sequence length");
+        // What may follow on the header line (PHYLIP's old option letters)
+        // does not change how the sequences are read.
+        const std::size_t m = header.sequenceLength(std::string(length.name), lineNumber);
+        if (m == 0)
+            header.fail(lineNumber, "the sequence length 0 leaves no site to compare");
+        return {number, lineNumber, static_cast<std::size_t>(n), m};
+    }
+
+    // A reading of a data set holds only if the next data set's header, or
+    // the end of the file, comes after it.
+    void requireNextHeader(int number)
     {
         std::string line;
         if (!lines_.nextFilled(line))
-            set.fail(headerLine, "the file ends after the header, before the first taxon");
+            return;
+        lines_.giveBack(line, lines_.number());
+        headerOf(line, number + 1, lines_.number());
+    }
+
+    // The data set after its header: read as its first lines suggest and,
+    // where that fails, in the other layout or with the other names' form;
+    // a refusal names the reading that came furthest too.
+    void readSequences(const Header& header, bool first)
+    {
+        const std::size_t n = header.n;
+        const std::size_t m = header.m;
+        const int headerLine = header.line;
+        const LineReader::Mark start = lines_.mark();
+        std::string line;
+        if (!lines_.nextFilled(line))
+            DataSetBuilder(file_, header.number, headerLine)
+                .fail(headerLine, "the file ends after the header, before the first taxon");
         const int firstLine = lines_.number();
         syntax_ = digitsAreStates(line) ? &DIGIT_SITES : &NUMBERED_SITES;
-        const NameForms forms(line, *syntax_);
-        // The names' form, once a line tells.
-        std::optional<bool> strict = forms.same ? std::nullopt : forms.fitting(m);
-        bool interleaved = layout_ == PhylipLayout::Interleaved;
-        const bool oneLine = forms.strictSites == m || forms.relaxedSites == m;
-        if (layout_ != PhylipLayout::Sequential && !oneLine) {
-            // Interleaved when the next line, read as the second taxon's
-            // name line, holds as many sites as the first.
-            std::string second;
-            bool strictFits = false;
-            bool relaxedFits = false;
-            if (lines_.nextFilled(second)) {
-                lines_.giveBack(second, lines_.number());
-                const NameForms next(second, *syntax_);
-                strictFits = forms.strictSites > 0 && !next.strict.name.empty() && next.strictSites == forms.strictSites;
-                relaxedFits = forms.relaxedSites > 0 && next.relaxedSites == forms.relaxedSites;
+        const SequenceReading suggested = suggestedReading(line, m);
+        std::optional<FailedReading> failed;
+        std::optional<FailedReading> furthest;
+        for (const SequenceReading& reading : readingsAfter(suggested)) {
+            if (failed) {
+                if (!lines_.rewind(start))
+                    break;
+                lines_.nextFilled(line);
             }
-            if (strictFits || relaxedFits) {
-                interleaved = true;
-                if (!strict)
-                    strict = forms.chooseStrict(strictFits, relaxedFits);
-            } else if (interleaved && !strict) {
-                strict = forms.strictOnTie;
+            DataSetBuilder set = sets_.next(headerLine);
+            std::optional<bool> strict = reading.strict;
+            const std::size_t warnings = file_.warnings.size();
+            try {
+                if (reading.interleaved)
+                    readInterleaved(set, n, m, line, firstLine, strict);
+                else
+                    readSequential(set, n, m, line, firstLine, strict);
+                requireNextHeader(header.number);
+                if (first && shape_ != nullptr)
+                    *shape_ = {reading.interleaved, strict.value_or(false)};
+                sets_.finish(set, headerLine);
+                return;
+            } catch (const DataFileError& error) {
+                file_.warnings.resize(warnings);
+                FailedReading attempt{reading, error.what(), lines_.number()};
+                if (!failed)
+                    failed = attempt;
+                else if (!furthest || attempt.reached > furthest->reached)
+                    furthest = attempt;
             }
         }
-        if (first && shape_ != nullptr)
-            *shape_ = {interleaved, !forms.same && strict.value_or(true)};
-        if (interleaved)
-            readInterleaved(set, n, m, line, firstLine, strict);
-        else
-            readSequential(set, n, m, line, firstLine, strict);
+        if (!furthest || furthest->reached <= failed->reached)
+            throw DataFileError(failed->message);
+        const std::string place = file_.fileName + ": data set " + std::to_string(header.number) + ", ";
+        const SequenceReading& other = furthest->reading;
+        std::string option;
+        if (other.interleaved != suggested.interleaved)
+            option = other.interleaved ? " (--format phylip-interleaved)" : " (--format phylip-sequential)";
+        throw DataFileError(failed->message + " (read as " + suggested.described() + "); read as " +
+                            other.described() + option + ", " + fromLine(furthest->message, place));
+    }
+
+    // The readings to try: the one the first lines suggest, then the same
+    // layout with each names' form, then (unless the layout is given) the
+    // other layout.
+    std::vector<SequenceReading> readingsAfter(const SequenceReading& suggested) const
+    {
+        std::vector<SequenceReading> readings{suggested};
+        auto add = [&readings](SequenceReading reading) {
+            if (std::find(readings.begin(), readings.end(), reading) == readings.end())
+                readings.push_back(reading);
+        };
+        for (const bool interleaved : {suggested.interleaved, !suggested.interleaved}) {
+            if (interleaved != suggested.interleaved && layout_ != PhylipLayout::Detect)
+                break;
+            add({interleaved, std::nullopt});
+            add({interleaved, true});
+            add({interleaved, false});
+        }
+        return readings;
+    }
+
+    // The layout and the names' form that the first name line, and the
+    // next line, suggest. Only a line that reads differently the two ways
+    // tells the names' form.
+    SequenceReading suggestedReading(const std::string& line, std::size_t m)
+    {
+        const NameForms forms(line, *syntax_);
+        SequenceReading reading{layout_ == PhylipLayout::Interleaved,
+                                forms.same ? std::nullopt : forms.fitting(m)};
+        const bool oneLine = forms.strictSites == m || forms.relaxedSites == m;
+        if (layout_ == PhylipLayout::Sequential || oneLine)
+            return reading;
+        // Interleaved when the next line, read as the second taxon's name
+        // line, holds as many sites as the first.
+        std::string second;
+        bool strictFits = false;
+        bool relaxedFits = false;
+        if (lines_.nextFilled(second)) {
+            lines_.giveBack(second, lines_.number());
+            const NameForms next(second, *syntax_);
+            strictFits = forms.strictSites > 0 && !next.strict.name.empty() && next.strictSites == forms.strictSites;
+            relaxedFits = forms.relaxedSites > 0 && next.relaxedSites == forms.relaxedSites;
+        }
+        if (strictFits || relaxedFits) {
+            reading.interleaved = true;
+            if (!reading.strict && (!forms.same || strictFits != relaxedFits))
+                reading.strict = forms.chooseStrict(strictFits, relaxedFits);
+        } else if (reading.interleaved && !reading.strict && !forms.same) {
+            reading.strict = forms.strictOnTie;
+        }
+        return reading;
     }
 
     // One taxon after the other, each from its name line on as many lines
     // as it takes.
     void readSequential(DataSetBuilder& set, std::size_t n, std::size_t m, std::string line, int lineNumber,
-                        std::optional<bool> strict)
+                        std::optional<bool>& strict)
     {
         forEachNameLine(set, n, line, lineNumber, [&](std::size_t, const NameForms& forms, int lineNumber) {
             if (!strict && !forms.same) {
@@ -224,7 +351,7 @@ private:
 
     // Blocks of one line per taxon, the first with the names.
     void readInterleaved(DataSetBuilder& set, std::size_t n, std::size_t m, std::string line, int lineNumber,
-                         std::optional<bool> strict)
+                         std::optional<bool>& strict)
     {
         forEachNameLine(set, n, line, lineNumber, [&](std::size_t taxon, const NameForms& forms, int lineNumber) {
             // The form that gives this line as many sites as the first.
@@ -281,6 +408,7 @@ private:
     }
 
     LineReader lines_;
+    FileReading& file_;
     DataSetList sets_;
     PhylipLayout layout_;
     PhylipShape* shape_;

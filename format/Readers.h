@@ -73,6 +73,38 @@ public:
     // The number of the line last read; at the end, of the file's last line.
     int number() const { return number_; }
 
+    // Where the reading stands, to read again from there: another reading
+    // of the same lines after one that failed.
+    struct Mark {
+        std::streampos position;
+        std::deque<std::pair<std::string, int>> ahead;
+        int number = 0;
+        int read = 0;
+    };
+
+    Mark mark()
+    {
+        const std::ios::iostate state = in_.rdstate();
+        in_.clear();
+        Mark here{in_.tellg(), ahead_, number_, read_};
+        in_.setstate(state);
+        return here;
+    }
+
+    // False when the stream cannot go back there.
+    bool rewind(const Mark& here)
+    {
+        if (here.position == std::streampos(-1))
+            return false;
+        in_.clear();
+        if (!in_.seekg(here.position))
+            return false;
+        ahead_ = here.ahead;
+        number_ = here.number;
+        read_ = here.read;
+        return true;
+    }
+
 private:
     std::istream& in_;
     std::deque<std::pair<std::string, int>> ahead_;

@@ -158,6 +158,62 @@ TEST(Formats, StrictNamesMayHoldBlanksWhichBecomeUnderscores)
     EXPECT_EQ(file.dataSets[0].sequences, (Sequences{"ACGTA", "ACGTT", "ACGTC", "ACGTG"}));
 }
 
+// Files that read one way in their first lines and only another way as a
+// whole: the other reading is tried where the first fails.
+TEST(Formats, PhylipNamesAndLayoutAreDecidedByTheWholeDataSet)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        Names names;
+        std::string firstSequence;
+    };
+    const std::string block = "ACGTACGTAC";
+    const Case cases[] = {
+        {"strict interleaved, names of 10 followed at once by blocks of 10",
+         "4 30\n"
+         "alpha_ten_" + block + " " + block + "\nbeta_ten__" + block + " " + block + "\n"
+         "gamma_ten_" + block + " " + block + "\ndelta_ten_" + block + " " + block + "\n\n" +
+             block + "\n" + block + "\n" + block + "\n" + block + "\n",
+         {"alpha_ten_", "beta_ten__", "gamma_ten_", "delta_ten_"}, block + block + block},
+        {"relaxed interleaved whose first two names have 10 characters",
+         "4 8\nabcdefghij ACGT\nklmnopqrst ACGT\nlonger_name_x ACGA\nu ACGG\nACGT\nACGT\nACGT\nACGT\n",
+         {"abcdefghij", "klmnopqrst", "longer_name_x", "u"}, "ACGTACGT"},
+        {"relaxed sequential, an 11-character name and a last line of one site",
+         "4 21\nabcdefghijk " + block + "\n" + block + "\nA\nb " + block + "\n" + block + "\nC\n"
+         "c " + block + "\n" + block + "\nG\nd " + block + "\n" + block + "\nT\n",
+         {"abcdefghijk", "b", "c", "d"}, block + block + "A"},
+        {"wrapped sequential whose second line reads as a name line of as many sites",
+         "4 50\nalpha     " + block + " " + block + "\n" + block + " " + block + " " + block + "\n"
+         "beta      " + block + " " + block + "\n" + block + " " + block + " " + block + "\n"
+         "gamma     " + block + " " + block + "\n" + block + " " + block + " " + block + "\n"
+         "delta     " + block + " " + block + "\n" + block + " " + block + " " + block + "\n",
+         {"alpha", "beta", "gamma", "delta"}, block + block + block + block + block},
+    };
+    for (const Case& c : cases) {
+        for (const Alphabet alphabet : {Alphabet::Bytes, Alphabet::Dna}) {
+            SCOPED_TRACE(std::string(c.what) + (alphabet == Alphabet::Dna ? ", dna" : ""));
+            const std::string refused = refusal(c.text, Format::Phylip, alphabet);
+            EXPECT_EQ(refused, "");
+            if (!refused.empty())
+                continue;
+            const DataFile file = read(c.text, Format::Phylip, alphabet);
+            ASSERT_EQ(file.dataSets.size(), 1u);
+            EXPECT_EQ(file.dataSets[0].names, c.names);
+            EXPECT_EQ(file.dataSets[0].sequences[0], c.firstSequence);
+        }
+    }
+    // A file that fails both ways names both readings, the other with the
+    // format that forces it.
+    const std::string shortWrapped = "4 50\nalpha     " + block + " " + block + "\n" + block + " " + block + " " +
+                                     block + "\nbeta      " + block + " " + block + "\n" + block + " " + block +
+                                     " " + block + "\ngamma     " + block + "\n";
+    EXPECT_EQ(refusal(shortWrapped, Format::Phylip),
+              "data.txt: data set 1, line 5: the taxon name 'ACGTACGTAC' appears twice (lines 3 and 5) (read as "
+              "interleaved PHYLIP); read as sequential PHYLIP (--format phylip-sequential), line 6: the file ends "
+              "within the sequence of 'gamma', after 10 of 50 sites");
+}
+
 TEST(Formats, BadFilesAreRefusedWithTheirFileDataSetAndLine)
 {
     struct Bad {
