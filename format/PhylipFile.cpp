@@ -125,13 +125,22 @@ struct SequenceReading {
 struct FailedReading {
     SequenceReading reading;
     std::string message;
-    int reached = 0;  // the line last read
+    std::size_t reached = 0;  // the sites it had read
 };
 
-// "line L: problem" of a refusal "FILE: data set N, line L: problem".
+// "line L: problem" of a refusal "FILE: data set N, line L: problem", where
+// `place` is "FILE: data set N, ".
 std::string fromLine(const std::string& message, const std::string& place)
 {
     return message.compare(0, place.size(), place) == 0 ? message.substr(place.size()) : message;
+}
+
+// Its "problem".
+std::string problemOf(const std::string& message, const std::string& place)
+{
+    const std::string line = fromLine(message, place);
+    const std::size_t colon = line.find(": ");
+    return colon == std::string::npos ? line : line.substr(colon + 2);
 }
 
 class PhylipReader {
@@ -227,16 +236,22 @@ private:
                 return;
             } catch (const DataFileError& error) {
                 file_.warnings.resize(warnings);
-                FailedReading attempt{reading, error.what(), lines_.number()};
+                std::size_t sites = 0;
+                for (std::size_t taxon = 0; taxon < set.taxa(); ++taxon)
+                    sites += set.sites(taxon);
+                FailedReading attempt{reading, error.what(), sites};
                 if (!failed)
                     failed = attempt;
                 else if (!furthest || attempt.reached > furthest->reached)
                     furthest = attempt;
             }
         }
-        if (!furthest || furthest->reached <= failed->reached)
-            throw DataFileError(failed->message);
         const std::string place = file_.fileName + ": data set " + std::to_string(header.number) + ", ";
+        // Another reading is worth naming when it came further, with a
+        // problem of its own.
+        if (!furthest || furthest->reached <= failed->reached ||
+            problemOf(furthest->message, place) == problemOf(failed->message, place))
+            throw DataFileError(failed->message);
         const SequenceReading& other = furthest->reading;
         std::string option;
         if (other.interleaved != suggested.interleaved)
