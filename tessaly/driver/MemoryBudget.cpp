@@ -5,6 +5,7 @@
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/quartet/QuartetWeights.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,9 +45,10 @@ unsigned long long listBytes(const std::vector<std::string>& texts)
 
 } // namespace
 
-unsigned long long workingBytes(int n, unsigned long long sites, int threads)
+unsigned long long workingBytes(int n, unsigned long long sites, int threads, bool weighted)
 {
-    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + puzzlingBytes(n, threads);
+    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + puzzlingBytes(n, threads) +
+           (weighted ? QuartetWeights::bytesFor(n) : 0);
 }
 
 unsigned long long heldBytes(const DataSet& set)
@@ -56,8 +58,9 @@ unsigned long long heldBytes(const DataSet& set)
     return 3 * sizeof(DataSet) + listBytes(set.names) + listBytes(set.sequences);
 }
 
-MemoryBudget::MemoryBudget(const std::string& fileName, unsigned long long availableBytes, int threads)
-    : fileName_(fileName), availableBytes_(availableBytes), threads_(threads)
+MemoryBudget::MemoryBudget(const std::string& fileName, unsigned long long availableBytes, int threads,
+                           bool weighted)
+    : fileName_(fileName), availableBytes_(availableBytes), threads_(threads), weighted_(weighted)
 {
 }
 
@@ -70,7 +73,7 @@ void MemoryBudget::admit(const DataSet& set)
     // The work of this data set, and the records at the end, each beside
     // the data.
     const unsigned long long needed =
-        heldBytes_ + std::max(workingBytes(n, sites, threads_), dataSets_ * RECORD_BYTES);
+        heldBytes_ + std::max(workingBytes(n, sites, threads_, weighted_), dataSets_ * RECORD_BYTES);
     if (needed > availableBytes_)
         throw DataFileError(dataSetPlace(fileName_, set.number, set.line) + ": " + std::to_string(n) + " taxa of " +
                             std::to_string(sites) + " sites need " + std::to_string(needed >> 20) +

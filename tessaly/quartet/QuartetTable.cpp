@@ -1,12 +1,10 @@
 #include "tessaly/quartet/QuartetTable.h"
 
-#include "tessaly/quartet/Counting.h"
+#include "tessaly/quartet/HugePages.h"
+#include "tessaly/quartet/QuartetPairs.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <stdexcept>
-
-#include <sys/mman.h>
 
 namespace tessaly {
 
@@ -20,54 +18,24 @@ std::size_t bytesPerRow(int n)
     return (static_cast<std::size_t>(n) + 7) / 8;
 }
 
-// A large table is read a taxon's rows at a time, megabytes in a stream:
-// on pages of 2 MiB instead of 4 KiB the address translation keeps up.
-// Asked for before the memory is first written, where the system lets a
-// program ask.
-void askForHugePages(const void* start, std::size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    const std::uintptr_t huge = std::uintptr_t(1) << 21;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(start) + huge - 1) & ~(huge - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(huge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)start;
-    (void)bytes;
-#endif
-}
-
 } // namespace
 
 QuartetTable::QuartetTable(int n)
-    : n_(n), rowBytes_(bytesPerRow(n)), pairs_(static_cast<std::size_t>(ncr(n, 2)))
+    : n_(n), rows_(n, bytesPerRow(n)), bits_(zeroedOnHugePages(rows_.totalBytes(n) + PADDING))
 {
-    const std::size_t bytes = static_cast<std::size_t>(n) * pairs_ * rowBytes_ + PADDING;
-    bits_.reserve(bytes);
-    askForHugePages(bits_.data(), bytes);
-    bits_.assign(bytes, 0);
 }
 
 unsigned long long QuartetTable::bytesFor(int n)
 {
-    const unsigned long long rows = static_cast<unsigned long long>(n) * ncr(n, 2);
-    return rows * bytesPerRow(n) + PADDING;
+    return PairRows(n, bytesPerRow(n)).totalBytes(n) + PADDING;
 }
 
 void QuartetTable::record(const int* s, int topology)
 {
-    // Per topology 01|23, 02|13, 03|12: each taxon's partner, then the
-    // other two in ascending order (positions in s).
-    static const int PAIRED[3][4][3] = {
-        {{1, 2, 3}, {0, 2, 3}, {3, 0, 1}, {2, 0, 1}},
-        {{2, 1, 3}, {3, 0, 2}, {0, 1, 3}, {1, 0, 2}},
-        {{3, 1, 2}, {2, 0, 3}, {1, 0, 3}, {0, 1, 2}},
-    };
     for (int position = 0; position < 4; ++position) {
         const int* paired = PAIRED[topology][position];
         const int a = s[paired[0]];
-        bits_[rowIndex(s[position], s[paired[1]], s[paired[2]]) * rowBytes_ + static_cast<std::size_t>(a / 8)] |=
+        bits_[rows_.offset(s[position], s[paired[1]], s[paired[2]]) + static_cast<std::size_t>(a / 8)] |=
             static_cast<unsigned char>(1u << (a % 8));
     }
 }

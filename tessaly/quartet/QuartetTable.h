@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tessaly/quartet/PairRows.h"
+
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace tessaly {
@@ -39,34 +40,22 @@ public:
     // Bytes a row takes, and the row of x and the pair b < c. A word read
     // from a row may reach up to 7 bytes past it: the table is padded so
     // that such reads stay inside it, and the bits beyond n are to be masked.
-    std::size_t rowBytes() const { return rowBytes_; }
-    const unsigned char* row(int x, int b, int c) const
-    {
-        return &bits_[rowIndex(x, b, c) * rowBytes_];
-    }
+    std::size_t rowBytes() const { return rows_.rowBytes; }
+    const unsigned char* row(int x, int b, int c) const { return &bits_[rows_.offset(x, b, c)]; }
 
     // The rows of x. The row of x and the pair b < c lies triangleOffset(c)
     // plus columnOffset(b) bytes past rowsOf(x): by c, then by b, ascending,
     // so reading pairs in that order reads the table forwards.
-    const unsigned char* rowsOf(int x) const { return &bits_[static_cast<std::size_t>(x) * pairs_ * rowBytes_]; }
-    std::size_t triangleOffset(int c) const
-    {
-        return static_cast<std::size_t>(c) * (static_cast<std::size_t>(c) - 1) / 2 * rowBytes_;
-    }
-    std::size_t columnOffset(int b) const { return static_cast<std::size_t>(b) * rowBytes_; }
+    const unsigned char* rowsOf(int x) const { return &bits_[rows_.taxonOffset(x)]; }
+    std::size_t triangleOffset(int c) const { return rows_.triangleOffset(c); }
+    std::size_t columnOffset(int b) const { return rows_.columnOffset(b); }
     const unsigned char* rowsBelow(int x, int c) const { return rowsOf(x) + triangleOffset(c); }
 
 private:
-    std::size_t rowIndex(int x, int b, int c) const
-    {
-        const std::size_t high = static_cast<std::size_t>(c);
-        return static_cast<std::size_t>(x) * pairs_ + high * (high - 1) / 2 + static_cast<std::size_t>(b);
-    }
     bool bit(int x, int b, int c, int a) const;
 
     int n_ = 0;
-    std::size_t rowBytes_ = 0;
-    std::size_t pairs_ = 0;  // rows per taxon: C(n, 2)
+    PairRows rows_;
     std::vector<unsigned char> bits_;
 };
 

@@ -5,6 +5,7 @@
 #include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/quartet/QuartetWeights.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,18 @@ TEST(MemoryBudget, CountsTheTableAndTheScratchOfEveryPuzzlingThread)
             EXPECT_GE(workingBytes(n, 500, threads), parts) << n << " taxa, " << threads << " threads";
         }
     }
+}
+
+TEST(MemoryBudget, CountsThePosteriorWeightsOfTheWeightedPuzzling)
+{
+    // 200 taxa: a table of 100 MB, weights of 800 MB.
+    const DataSet set = dataSet(1, 1, 200, 500);
+    const unsigned long long unweighted = workingBytes(200, 500, 2);
+    EXPECT_GE(workingBytes(200, 500, 2, true), unweighted + QuartetWeights::bytesFor(200));
+    MemoryBudget plain("data.txt", 2 * unweighted, 2);
+    EXPECT_EQ(refusal(plain, set), "");
+    MemoryBudget weighted("data.txt", 2 * unweighted, 2, true);
+    EXPECT_NE(refusal(weighted, set), "");
 }
 
 // What the C library's allocator holds.

@@ -1,0 +1,63 @@
+#include "tessaly/quartet/QuartetWeights.h"
+
+#include "tessaly/quartet/HugePages.h"
+#include "tessaly/quartet/QuartetPairs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <utility>
+
+namespace tessaly {
+
+namespace {
+
+// Padding after the last row, for a vector read from its start.
+constexpr std::size_t PADDING = 64;
+
+std::size_t bytesPerRow(int n)
+{
+    return (static_cast<std::size_t>(n) + 7) / 8 * 8;
+}
+
+} // namespace
+
+QuartetWeights::QuartetWeights(int n)
+    : n_(n), rows_(n, bytesPerRow(n)), bytes_(zeroedOnHugePages(rows_.totalBytes(n) + PADDING))
+{
+}
+
+unsigned long long QuartetWeights::bytesFor(int n)
+{
+    return PairRows(n, bytesPerRow(n)).totalBytes(n) + PADDING;
+}
+
+int QuartetWeights::quantise(double weight)
+{
+    // Also keeps a weight that rounding left a little outside [0, 1] in range.
+    return static_cast<int>(std::lround(std::clamp(weight, 0.0, 1.0) * LEVELS));
+}
+
+void QuartetWeights::record(const int* s, const double* posterior)
+{
+    for (int topology = 0; topology < 3; ++topology) {
+        const unsigned char kept = static_cast<unsigned char>(quantise(posterior[topology]));
+        for (int position = 0; position < 4; ++position) {
+            const int* paired = PAIRED[topology][position];
+            bytes_[rows_.offset(s[position], s[paired[1]], s[paired[2]]) + static_cast<std::size_t>(s[paired[0]])] =
+                kept;
+        }
+    }
+}
+
+int QuartetWeights::weight(int x, int a, int b, int c) const
+{
+    if (b > c)
+        std::swap(b, c);
+    if (x == a || x == b || x == c || a == b || a == c || b == c || std::min({x, a, b}) < 0 ||
+        std::max({x, a, c}) >= n_)
+        throw std::logic_error("quartet weight of taxa outside the table");
+    return row(x, b, c)[a];
+}
+
+} // namespace tessaly
