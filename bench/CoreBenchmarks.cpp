@@ -102,7 +102,7 @@ void BM_FillQuartetTable(benchmark::State& state)
 }
 BENCHMARK(BM_FillQuartetTable)
     ->Args({12, 1000, 1})->Args({40, 500, 1})->Args({40, 500, 0})->Args({100, 500, 1})->Args({100, 500, 0})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Args({300, 500, 1})->Args({300, 500, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with the quartets' errors against a reference tree counted
 // during the fill (a caterpillar of the taxa). Arguments: taxa, sites,

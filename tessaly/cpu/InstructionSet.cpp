@@ -4,20 +4,24 @@ namespace tessaly {
 
 InstructionSet fastestInstructionSet()
 {
-#ifdef TESSALY_AVX512_KERNELS
+#ifdef TESSALY_X86_KERNELS
     if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-        __builtin_cpu_supports("avx512vpopcntdq"))
+        __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("popcnt"))
         return InstructionSet::avx512;
+    if (__builtin_cpu_supports("popcnt"))
+        return InstructionSet::popcnt;
 #endif
     return InstructionSet::plain;
 }
 
 std::vector<InstructionSet> instructionSetsOfThisCpu()
 {
-    std::vector<InstructionSet> sets{InstructionSet::plain};
-    if (fastestInstructionSet() == InstructionSet::avx512)
-        sets.push_back(InstructionSet::avx512);
+    std::vector<InstructionSet> sets;
+    for (InstructionSet set : {InstructionSet::plain, InstructionSet::popcnt, InstructionSet::avx512}) {
+        if (set <= fastestInstructionSet())
+            sets.push_back(set);
+    }
     return sets;
 }
 

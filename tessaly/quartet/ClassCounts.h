@@ -35,13 +35,16 @@ constexpr int TRIPLE_MASKS = 4;
 // Counts, for quartet q of the run, its columns per class into
 // counts[q * NUM_CLASSES ..] and its gap-free columns into counted[q].
 void countClassesPlain(const ClassCountRun& run, std::int64_t* counts, std::int64_t* counted);
+void countClassesPopcnt(const ClassCountRun& run, std::int64_t* counts, std::int64_t* counted);
 void countClassesAvx512(const ClassCountRun& run, std::int64_t* counts, std::int64_t* counted);
 
 inline void countClasses(InstructionSet set, const ClassCountRun& run, std::int64_t* counts, std::int64_t* counted)
 {
-#ifdef TESSALY_AVX512_KERNELS
+#ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
         return countClassesAvx512(run, counts, counted);
+    if (set == InstructionSet::popcnt)
+        return countClassesPopcnt(run, counts, counted);
 #endif
     (void)set;
     countClassesPlain(run, counts, counted);
@@ -71,6 +74,37 @@ __attribute__((always_inline)) inline void classMasks(Word v, Word ab, Word ac, 
     mask[12] = bd & notABC;              // 1232
     mask[13] = cd & notABC;              // 1233
     mask[14] = v & ~(ad | bd | cd) & notABC; // 1234
+}
+
+// The counts word by word, for the kernels of `plain` and `popcnt`; the set
+// names the instantiation, so that each kernel file has its own.
+template <InstructionSet SET>
+__attribute__((always_inline)) inline void countClassesInWords(const ClassCountRun& run, std::int64_t* counts,
+                                                               std::int64_t* counted)
+{
+    const std::size_t words = run.words;
+    const std::uint64_t* present = run.triple;
+    const std::uint64_t* equalBC = run.triple + words;
+    const std::uint64_t* equalBD = run.triple + 2 * words;
+    const std::uint64_t* equalCD = run.triple + 3 * words;
+    for (int q = 0; q < run.quartets; ++q) {
+        const std::size_t at = static_cast<std::size_t>(q) * words;
+        std::int64_t k[NUM_CLASSES] = {};
+        std::int64_t columns = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            const std::uint64_t a = run.presentA[at + w];
+            const std::uint64_t v = a & present[w];
+            std::uint64_t mask[NUM_CLASSES];
+            classMasks(v, run.equalAB[at + w] & v, run.equalAC[at + w] & v, run.equalAD[at + w] & v, equalBC[w] & a,
+                       equalBD[w] & a, equalCD[w] & a, mask);
+            for (int m = 0; m < NUM_CLASSES; ++m)
+                k[m] += __builtin_popcountll(mask[m]);
+            columns += __builtin_popcountll(v);
+        }
+        for (int m = 0; m < NUM_CLASSES; ++m)
+            counts[q * NUM_CLASSES + m] = k[m];
+        counted[q] = columns;
+    }
 }
 
 } // namespace tessaly

@@ -24,6 +24,9 @@ constexpr int BLOCK = QuartetTable::RECORD_BLOCK;
 // Quartets scored together.
 constexpr int BATCH = 64;
 
+// First taxa of the quartets taken together (see fillTask).
+constexpr int FIRST_CHUNK = 32;
+
 // Quartet-words (quartets times the words of a mask) that make a share
 // worth a thread: about a millisecond of work.
 constexpr std::uint64_t SHARE = 1 << 15;
@@ -92,29 +95,37 @@ TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const 
         held = 0;
     };
     std::vector<std::uint64_t> triple(masks != nullptr ? TRIPLE_MASKS * masks->words() : 0);
-    for (int s3 = task.high * BLOCK; s3 < std::min(n, task.high * BLOCK + BLOCK); ++s3) {
-        for (int s2 = task.third * BLOCK; s2 < std::min(s3, task.third * BLOCK + BLOCK); ++s2) {
-            for (int s1 = 1; s1 < s2 && pendingSignal() == 0; ++s1) {
-                // The masks of s1, s2, s3 once for every s0 below s1, counted
-                // in runs that fill the batch.
-                if (masks != nullptr)
-                    masks->combineTriple(s1, s2, s3, triple.data());
-                for (int s0 = 0; s0 < s1;) {
-                    const int run = std::min(s1 - s0, BATCH - held);
+    const int highEnd = std::min(n, task.high * BLOCK + BLOCK);
+    const int thirdEnd = std::min(highEnd - 1, task.third * BLOCK + BLOCK);
+    // The first taxa a chunk at a time: the rows of the chunk's taxa, and
+    // those of the task's third and fourth taxa with a taxon of the chunk,
+    // where most of the task's bits go, stay in the cache while the second
+    // taxon steps through; the second taxon's rows while the third and
+    // fourth step through their blocks. A triple's masks serve the chunk.
+    for (int from = 0; from < thirdEnd; from += FIRST_CHUNK) {
+        for (int s1 = from + 1; s1 < thirdEnd && pendingSignal() == 0; ++s1) {
+            const int to = std::min(from + FIRST_CHUNK, s1);
+            for (int s3 = task.high * BLOCK; s3 < highEnd; ++s3) {
+                for (int s2 = std::max(task.third * BLOCK, s1 + 1); s2 < std::min(s3, thirdEnd); ++s2) {
                     if (masks != nullptr)
-                        masks->countClassesBelow(triple.data(), s1, s2, s3, s0, s0 + run,
-                                                 &counts[held * NUM_CLASSES], &counted[held]);
-                    for (int q = 0; q < run; ++q) {
-                        int* s = quartet[held + q];
-                        s[0] = s0 + q;
-                        s[1] = s1;
-                        s[2] = s2;
-                        s[3] = s3;
+                        masks->combineTriple(s1, s2, s3, triple.data());
+                    for (int s0 = from; s0 < to;) {
+                        const int run = std::min(to - s0, BATCH - held);
+                        if (masks != nullptr)
+                            masks->countClassesBelow(triple.data(), s1, s2, s3, s0, s0 + run,
+                                                     &counts[held * NUM_CLASSES], &counted[held]);
+                        for (int q = 0; q < run; ++q) {
+                            int* s = quartet[held + q];
+                            s[0] = s0 + q;
+                            s[1] = s1;
+                            s[2] = s2;
+                            s[3] = s3;
+                        }
+                        s0 += run;
+                        held += run;
+                        if (held == BATCH)
+                            flush();
                     }
-                    s0 += run;
-                    held += run;
-                    if (held == BATCH)
-                        flush();
                 }
             }
         }

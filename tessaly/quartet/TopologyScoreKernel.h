@@ -102,7 +102,7 @@ void scoreOrdersAvx512(const std::int64_t* counts, const std::int64_t* counted, 
 inline void scoreOrders(InstructionSet set, const std::int64_t* counts, const std::int64_t* counted, int count,
                         double (*score)[LANES])
 {
-#ifdef TESSALY_AVX512_KERNELS
+#ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
         return scoreOrdersAvx512(counts, counted, count, score);
 #endif
