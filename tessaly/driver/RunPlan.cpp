@@ -4,6 +4,7 @@
 #include "common/Interrupt.h"
 #include "common/ReadableSize.h"
 #include "common/WorkingFiles.h"
+#include "tessaly/driver/ConsenseFolder.h"
 #include "tessaly/driver/Dialogue.h"
 #include "tessaly/driver/MemoryBudget.h"
 #include "tessaly/driver/Progress.h"
@@ -198,6 +199,9 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     }
     plan.reference = referenceTreeFor(plan.files.dataName, options.reference);
     plan.referenceTree = prepareWorkingFolder(plan.files, plan.reference);
+    plan.leftOverConsenseFolders = findLeftOverConsenseFolders(
+        plan.files, {{plan.files.data, "the data file"}, {plan.reference.file, "the reference tree"}},
+        file.dataSets.size(), err);
     requireReferenceTaxa(plan.referenceTree.taxonNames(), plan.reference, file);
 
     if (!options.hasData() && !file.dataSets.empty()) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -44,6 +45,8 @@ struct RunPlan {
     // The first data set's quartet table when the dialogue already filled
     // it to measure the speed of exhaustive mode.
     std::optional<QuartetTableFill> firstTable;
+    // What killed runs left of the consense folders, removed when the run starts.
+    std::vector<std::string> leftOverConsenseFolders;
     // The free space for the puzzled trees when the run was planned; 0 when
     // the file system tells none.
     long double treeSpace = 0;

@@ -292,7 +292,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     // Up to one data set in flight per thread, each with its consense
     // folder; they are finished in data-set order, and a data set that fails
     // to start lets those before it finish first, as one at a time would.
-    removeLeftOverConsenseFolders(plan.files);
+    removeLeftOverConsenseFolders(plan.leftOverConsenseFolders);
     for (const std::string& file : plan.files.ownFiles())
         removeLeftOverReplacements(file);
     std::deque<std::unique_ptr<DataSetInFlight>> inFlight;

@@ -160,6 +160,92 @@ TEST(DataFileNames, OneOfTheFilesTheRunWritesOverIsRefusedBeforeTheNextQuestion)
     }
 }
 
+// The scratch folders consense runs in are named after the data sets; a
+// run removes only those a run made (the mark inside) and empty ones, and
+// never an input.
+TEST(ScratchFolders, OnlyTheRunsOwnAreRemovedAndAnythingElseInTheirPlaceIsRefused)
+{
+    struct Case {
+        std::string what;
+        std::function<void(const FaultFolder&)> prepare;
+        std::string dataFile;  // as typed
+        std::string refusal;   // empty: the run ends well
+    };
+    const Case cases[] = {
+        {"a folder that holds the data file",
+         [](const FaultFolder& folder) {
+             fs::create_directory(folder / ".tessaly-consense-2");
+             fs::rename(folder / DATA_FILE, folder / ".tessaly-consense-2" / DATA_FILE);
+         },
+         ".tessaly-consense-2/" + DATA_FILE,
+         "tessaly: .tessaly-consense-2 in the working folder is no scratch folder of tessaly (it holds the data "
+         "file), but data set 2's consense runs in a folder of that name: move or rename it"},
+        {"the data file", [](const FaultFolder& folder) {
+             fs::rename(folder / DATA_FILE, folder / ".tessaly-consense-3");
+             fs::copy_file(folder / REFERENCE_FILE, folder / "DD.tree");
+         },
+         ".tessaly-consense-3",
+         "tessaly: .tessaly-consense-3 in the working folder is no scratch folder of tessaly (it is the data "
+         "file), but data set 3's consense runs in a folder of that name: move or rename it"},
+        {"a folder of the user's",
+         [](const FaultFolder& folder) {
+             fs::create_directory(folder / ".tessaly-consense-1");
+             writeFile(folder / ".tessaly-consense-1" / "intree", "a file of the user's\n");
+         },
+         DATA_FILE,
+         "tessaly: .tessaly-consense-1 in the working folder is no scratch folder of tessaly (it holds no mark "
+         ".tessaly-scratch), but data set 1's consense runs in a folder of that name: move or rename it"},
+        {"a link to a folder a run made",
+         [](const FaultFolder& folder) {
+             fs::create_directory(folder.fakes() / "made");
+             writeFile(folder.fakes() / "made" / ".tessaly-scratch", "");
+             fs::create_directory_symlink(folder.fakes() / "made", folder / ".tessaly-consense-1");
+         },
+         DATA_FILE,
+         "tessaly: .tessaly-consense-1 in the working folder is no scratch folder of tessaly (it is a link), but "
+         "data set 1's consense runs in a folder of that name: move or rename it"},
+        {"a folder a killed run left, and an empty one",
+         [](const FaultFolder& folder) {
+             fs::create_directory(folder / ".tessaly-consense-2");
+             writeFile(folder / ".tessaly-consense-2" / ".tessaly-scratch", "");
+             writeFile(folder / ".tessaly-consense-2" / "intree", "((t0,t1),t2,(t3,t4));\n");
+             fs::create_directory(folder / ".tessaly-consense-3");
+         },
+         DATA_FILE, ""},
+        {"a file of a number no data set has", [](const FaultFolder& folder) {
+             writeFile(folder / ".tessaly-consense-9", "a file of the user's\n");
+         },
+         DATA_FILE, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultFolder folder;
+        c.prepare(folder);
+        const auto before = folderContents(folder.path());
+
+        const ProgramResult result = folder.run(c.dataFile + "\nn\n10\n\n\n");
+
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(errorLine(result), c.refusal);
+            EXPECT_EQ(result.out, "Enter input data file name. ");
+            EXPECT_EQ(folderContents(folder.path()), before);
+            continue;
+        }
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(newConsensusLines(folder.path()).size(), 3u);
+        for (const char* made : {".tessaly-consense-1", ".tessaly-consense-2", ".tessaly-consense-3"})
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder / made))) << made;
+        if (before.count(".tessaly-consense-9")) {
+            EXPECT_EQ(readFile(folder / ".tessaly-consense-9"), "a file of the user's\n");
+            EXPECT_NE(result.err.find("tessaly: note: .tessaly-consense-9 in the working folder is left as it is: "
+                                      "it is no scratch folder of tessaly (it is not a folder)\n"),
+                      std::string::npos)
+                << result.err;
+        }
+    }
+}
+
 TEST(FullDisks, TheFileThatCannotBeWrittenIsNamedAndNoPartOfALineIsLeft)
 {
     // A file size limit stands in for a full disk; the earlier consensus
