@@ -12,6 +12,13 @@ namespace tessaly {
 // the same results, so a run may take any of them.
 enum class InstructionSet { plain, popcnt, avx512 };
 
+// The mark of a function in a kernel file of the popcnt or avx512 set: it
+// is compiled for that set, and what it calls inline is compiled into it,
+// while every function that other files share keeps the plain code.
+#define TESSALY_POPCNT_KERNEL __attribute__((target("popcnt")))
+#define TESSALY_AVX512_KERNEL \
+    __attribute__((target("popcnt,avx512f,avx512vl,avx512bw,avx512dq,avx512vpopcntdq")))
+
 // The fastest this CPU has.
 InstructionSet fastestInstructionSet();
 

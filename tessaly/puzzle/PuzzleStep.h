@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tessaly/cpu/InstructionSet.h"
 #include "tessaly/puzzle/PuzzleTree.h"
 #include "tessaly/quartet/QuartetTable.h"
 
@@ -13,18 +14,6 @@ namespace tessaly {
 // pass (the two cost the same at about 110 taxa; at 100 tree order takes
 // two thirds of the time, at 120 memory order does).
 constexpr int MEMORY_ORDER_FROM = 110;
-
-// The ways a step can count the pairs: `plain` on any CPU, `vector` with
-// the 512-bit popcount of the CPUs that have it, eight pairs at a time for
-// a table of fewer than MEMORY_ORDER_FROM taxa, a row in one load for a
-// larger one. Every way gives the same counts.
-enum class PairCounting { plain, vector };
-
-// The fastest way this CPU has.
-PairCounting fastestPairCounting();
-
-// Every way this CPU has, plain first.
-std::vector<PairCounting> pairCountingsOfThisCpu();
 
 // Working storage of the puzzling step, kept from step to step so that a
 // step allocates nothing once the tree has reached its size. One per thread.
@@ -43,7 +32,10 @@ struct alignas(64) PuzzleScratch {
     std::vector<std::uint64_t> present;  // the tree's taxa, one bit each
     std::vector<std::int32_t> prefix;    // leaves + 1 rows: sums of the pair counts in tree order
     std::vector<std::int64_t> ending, starting;  // per leaf position: its terms of an edge's penalty
-    PairCounting counting = fastestPairCounting();
+    // The kernels' instruction set: every set counts the same; the vector
+    // one takes eight pairs at a time for a table below MEMORY_ORDER_FROM
+    // taxa, a row in one load for a larger one.
+    InstructionSet set = fastestInstructionSet();
 
     // Memory a scratch takes at most for a table of n taxa: a few dozen
     // bytes per taxon, and a square of n x n counts or sums.

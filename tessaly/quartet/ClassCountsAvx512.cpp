@@ -1,11 +1,14 @@
 // The class counts with 512-bit vectors: a quartet's 500 columns are one
-// vector per mask. This file is compiled for AVX-512 alone and is entered
-// only where the CPU has it; it keeps to intrinsics and its own inline
-// functions, so that nothing compiled here stands in for code the other
-// kernels share.
+// vector per mask.
 #include "tessaly/quartet/ClassCounts.h"
 
 #include <immintrin.h>
+
+// GCC 12's shift and unpack intrinsics start from an undefined vector,
+// which it then warns of as maybe uninitialized.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace tessaly {
 
@@ -18,7 +21,7 @@ constexpr std::size_t VECTORS_PER_SUM = 127;
 
 // The sums over the eight lanes of four vectors of 16-bit fields: the 16
 // fields in order, field f of vector v at 4 v + f.
-inline __m256i sumLanes(__m512i p0, __m512i p1, __m512i p2, __m512i p3)
+TESSALY_AVX512_KERNEL inline __m256i sumLanes(__m512i p0, __m512i p1, __m512i p2, __m512i p3)
 {
     // Each 128-bit block: its two lanes summed, the first vector's beside
     // the second's; then the blocks summed in pairs, and the pairs.
@@ -31,7 +34,7 @@ inline __m256i sumLanes(__m512i p0, __m512i p1, __m512i p2, __m512i p3)
     return _mm512_castsi512_si256(_mm512_permutexvar_epi64(order, z));
 }
 
-inline __m512i packed(const __m512i* count)
+TESSALY_AVX512_KERNEL inline __m512i packed(const __m512i* count)
 {
     return _mm512_add_epi64(_mm512_add_epi64(count[0], _mm512_slli_epi64(count[1], 16)),
                             _mm512_add_epi64(_mm512_slli_epi64(count[2], 32), _mm512_slli_epi64(count[3], 48)));
@@ -39,7 +42,7 @@ inline __m512i packed(const __m512i* count)
 
 } // namespace
 
-void countClassesAvx512(const ClassCountRun& run, std::int64_t* counts, std::int64_t* counted)
+TESSALY_AVX512_KERNEL void countClassesAvx512(const ClassCountRun& run, std::int64_t* counts, std::int64_t* counted)
 {
     const std::size_t words = run.words;
     const std::size_t vectors = (words + 7) / 8;

@@ -259,8 +259,8 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
                                 expected[v] += in(b) != in(c) ? 1 : 0;
                             }
                         }
-                for (PairCounting way : pairCountingsOfThisCpu()) {
-                    scratch.counting = way;
+                for (InstructionSet way : instructionSetsOfThisCpu()) {
+                    scratch.set = way;
                     edgePenalties(tree, x, table, scratch);
                     for (std::size_t k = 0; k < tree.postOrder().size(); ++k) {
                         const int node = tree.postOrder()[k];
@@ -271,7 +271,7 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
                     }
                 }
             }
-            scratch.counting = pairCountingsOfThisCpu().back();
+            scratch.set = instructionSetsOfThisCpu().back();
             puzzleStep(tree, x, table, static_cast<int>(generator() % 1000), scratch);
         }
     }

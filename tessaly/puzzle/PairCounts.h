@@ -1,0 +1,81 @@
+#pragma once
+
+// The counting kernels of the puzzling step, one file per instruction set:
+// for every pair {b, c} of the tree's taxa, the taxa a of the tree whose
+// quartet with the new taxon x pairs x with a, one popcount of the pair's
+// row (PuzzleStep.cpp tells what the counts become).
+
+#include "tessaly/cpu/InstructionSet.h"
+#include "tessaly/puzzle/PuzzleStep.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessaly {
+
+// A row of the sums over the leaf order spans a whole number of 16-lane
+// vectors.
+inline std::size_t sumsStride(std::size_t leaves)
+{
+    return (leaves + 16) / 16 * 16;
+}
+
+// Tree order, for a table of fewer than MEMORY_ORDER_FROM taxa: the sums of
+// the pairs' counts over the leaf positions in text order into s.prefix,
+// s.prefix[a * sumsStride(leaves) + b] for a <= b the sum over the pairs
+// i < j with i < a and j < b. `rows` are x's rows, `words` the 64-bit words
+// a row spans (at most 2 below MEMORY_ORDER_FROM taxa).
+void countInTreeOrderPlain(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
+void countInTreeOrderPopcnt(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
+void countInTreeOrderAvx512(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
+
+// Memory order: every pair {b, c} of the tree's taxa counted for c
+// ascending and b ascending below it, the order in which the table holds
+// the rows; a count goes to s.pairCount in the row of c's leaf position and
+// the column of b's, and to both leaves' s.pairSum.
+void countInMemoryOrderPlain(const QuartetTable& table, int x, PuzzleScratch& s);
+void countInMemoryOrderPopcnt(const QuartetTable& table, int x, PuzzleScratch& s);
+void countInMemoryOrderAvx512(const QuartetTable& table, int x, PuzzleScratch& s);
+
+// The least of the penalties, and how many edges have it.
+std::uint64_t countLeastPlain(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
+std::uint64_t countLeastAvx512(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
+
+inline void countInTreeOrder(InstructionSet set, int words, const std::vector<int>& taxa, const unsigned char* rows,
+                             PuzzleScratch& s)
+{
+#ifdef TESSALY_X86_KERNELS
+    if (set == InstructionSet::avx512)
+        return countInTreeOrderAvx512(words, taxa, rows, s);
+    if (set == InstructionSet::popcnt)
+        return countInTreeOrderPopcnt(words, taxa, rows, s);
+#endif
+    (void)set;
+    countInTreeOrderPlain(words, taxa, rows, s);
+}
+
+inline void countInMemoryOrder(InstructionSet set, const QuartetTable& table, int x, PuzzleScratch& s)
+{
+#ifdef TESSALY_X86_KERNELS
+    if (set == InstructionSet::avx512)
+        return countInMemoryOrderAvx512(table, x, s);
+    if (set == InstructionSet::popcnt)
+        return countInMemoryOrderPopcnt(table, x, s);
+#endif
+    (void)set;
+    countInMemoryOrderPlain(table, x, s);
+}
+
+inline std::uint64_t countLeast(InstructionSet set, const std::int64_t* penalty, std::size_t edges,
+                                std::int64_t& least)
+{
+#ifdef TESSALY_X86_KERNELS
+    if (set == InstructionSet::avx512)
+        return countLeastAvx512(penalty, edges, least);
+#endif
+    (void)set;
+    return countLeastPlain(penalty, edges, least);
+}
+
+} // namespace tessaly

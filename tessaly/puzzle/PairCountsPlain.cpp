@@ -1,0 +1,20 @@
+#include "tessaly/puzzle/PairCountsWords.h"
+
+namespace tessaly {
+
+void countInTreeOrderPlain(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s)
+{
+    pairs::countInTreeOrderInWords<InstructionSet::plain>(words, taxa, rows, s);
+}
+
+void countInMemoryOrderPlain(const QuartetTable& table, int x, PuzzleScratch& s)
+{
+    pairs::countInMemoryOrderInWords<InstructionSet::plain>(table, x, s);
+}
+
+std::uint64_t countLeastPlain(const std::int64_t* penalty, std::size_t edges, std::int64_t& least)
+{
+    return pairs::countLeastIn<InstructionSet::plain>(penalty, edges, least);
+}
+
+} // namespace tessaly

@@ -1,0 +1,153 @@
+#pragma once
+
+// The pair counts word by word, as templates that each kernel file
+// instantiates for its own instruction set (the set is a parameter of each,
+// so that no two files share a compiled function): the whole of the plain
+// and popcnt kernels, and the memory order's loop for the vector one.
+
+#include "tessaly/puzzle/PairCounts.h"
+
+#include <cstring>
+
+namespace tessaly::pairs {
+
+// How many pairs ahead of the one being counted the table is fetched into
+// the cache when it is read in memory order: the row of a pair to come, not
+// the bytes a fixed distance on, so that in a tree of few of the taxa only
+// rows that are read are fetched.
+constexpr std::size_t PREFETCH_PAIRS = 64;
+
+// The tree's taxa a whose quartet with x pairs x with a, from the row of
+// the pair; WORDS is the number of 64-bit words a row spans.
+template <InstructionSet SET, int WORDS>
+__attribute__((always_inline)) inline std::int64_t countRow(const unsigned char* row, const std::uint64_t* present)
+{
+    std::int64_t count = 0;
+    for (int w = 0; w < WORDS; ++w) {
+        std::uint64_t word;
+        std::memcpy(&word, row + 8 * w, sizeof word);
+        count += __builtin_popcountll(word & present[w]);
+    }
+    return count;
+}
+
+// The same count with the present taxa held, for the memory order.
+template <InstructionSet SET, int WORDS>
+struct WordRows {
+    std::uint64_t present[WORDS];
+
+    explicit WordRows(const PuzzleScratch& s) { std::memcpy(present, s.present.data(), sizeof present); }
+    __attribute__((always_inline)) std::int64_t count(const unsigned char* row) const
+    {
+        return countRow<SET, WORDS>(row, present);
+    }
+};
+
+// Tree order, row a + 1 of the sums from row a and the running sum of leaf
+// a's counts with the leaves after it. The loops are the same for every
+// tree shape, so that their branches are foreseen, and the rows of the
+// pairs come in tree order, which costs nothing while the table lies in the
+// cache.
+template <InstructionSet SET, int WORDS>
+__attribute__((always_inline)) inline void countInTreeOrderOf(const std::vector<int>& taxa, const unsigned char* rows,
+                                                              PuzzleScratch& s)
+{
+    std::uint64_t present[WORDS];
+    std::memcpy(present, s.present.data(), sizeof present);
+    const std::size_t leaves = taxa.size();
+    const std::size_t stride = sumsStride(leaves);
+    std::int32_t* above = s.prefix.data();
+    for (std::size_t a = 0; a < leaves; ++a, above += stride) {
+        std::int32_t* below = above + stride;
+        const int ta = taxa[a];
+        const std::size_t triangleA = s.triangleAt[a];
+        const std::size_t columnA = s.columnAt[a];
+        std::int32_t running = 0;
+        below[a + 1] = above[a + 1];
+        for (std::size_t j = a + 1; j < leaves; ++j) {
+            // The row of the pair, larger taxon's triangle and smaller's
+            // column, chosen without a branch: which of two taxa is the
+            // larger is a coin toss that a branch would mispredict.
+            const std::size_t aAbove = triangleA + s.columnAt[j];
+            const std::size_t jAbove = s.triangleAt[j] + columnA;
+            const std::size_t select = std::size_t(0) - static_cast<std::size_t>(ta > taxa[j]);
+            running += static_cast<std::int32_t>(
+                countRow<SET, WORDS>(rows + ((aAbove & select) | (jAbove & ~select)), present));
+            below[j + 1] = above[j + 1] + running;
+        }
+    }
+}
+
+template <InstructionSet SET>
+void countInTreeOrderInWords(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s)
+{
+    if (words == 1)
+        countInTreeOrderOf<SET, 1>(taxa, rows, s);
+    else
+        countInTreeOrderOf<SET, 2>(taxa, rows, s);
+}
+
+// Memory order, the table read forwards however the taxa lie in the tree.
+template <typename Rows>
+__attribute__((always_inline)) inline void countInMemoryOrderWith(const QuartetTable& table, int x,
+                                                                  const Rows& counter, PuzzleScratch& s)
+{
+    const std::size_t leaves = s.ascending.size();
+    // A row straddles up to two cache lines: both ends are fetched.
+    const std::size_t lastByte = table.rowBytes() - 1;
+    for (std::size_t ci = 1; ci < leaves; ++ci) {
+        const unsigned char* rows = table.rowsBelow(x, s.ascending[ci]);
+        const unsigned char* next = ci + 1 < leaves ? table.rowsBelow(x, s.ascending[ci + 1]) : rows;
+        const std::size_t at = static_cast<std::size_t>(s.positionOf[ci]);
+        std::uint16_t* counts = &s.pairCount[at * leaves];
+        std::int64_t total = 0;
+        for (std::size_t bi = 0; bi < ci; ++bi) {
+            const unsigned char* row = rows + s.columnAt[bi];
+            // The pairs past the end of this c's rows are those of the next
+            // c; in the few c below PREFETCH_PAIRS the fetch may miss.
+            const bool here = bi + PREFETCH_PAIRS < ci;
+            const std::size_t ahead = std::min(here ? bi + PREFETCH_PAIRS : bi + PREFETCH_PAIRS - ci, leaves - 1);
+            const unsigned char* fetched = (here ? rows : next) + s.columnAt[ahead];
+            __builtin_prefetch(fetched);
+            __builtin_prefetch(fetched + lastByte);
+            const std::int64_t count = counter.count(row);
+            const std::size_t other = static_cast<std::size_t>(s.positionOf[bi]);
+            counts[other] = static_cast<std::uint16_t>(count);
+            s.pairSum[other] += count;
+            total += count;
+        }
+        s.pairSum[at] += total;
+    }
+}
+
+template <InstructionSet SET>
+void countInMemoryOrderInWords(const QuartetTable& table, int x, PuzzleScratch& s)
+{
+    switch ((table.rowBytes() + 7) / 8) {
+    case 1: countInMemoryOrderWith(table, x, WordRows<SET, 1>(s), s); break;
+    case 2: countInMemoryOrderWith(table, x, WordRows<SET, 2>(s), s); break;
+    case 3: countInMemoryOrderWith(table, x, WordRows<SET, 3>(s), s); break;
+    case 4: countInMemoryOrderWith(table, x, WordRows<SET, 4>(s), s); break;
+    case 5: countInMemoryOrderWith(table, x, WordRows<SET, 5>(s), s); break;
+    case 6: countInMemoryOrderWith(table, x, WordRows<SET, 6>(s), s); break;
+    case 7: countInMemoryOrderWith(table, x, WordRows<SET, 7>(s), s); break;
+    default: countInMemoryOrderWith(table, x, WordRows<SET, 8>(s), s); break;
+    }
+}
+
+// Loops without branches on the penalties, which no predictor foresees.
+template <InstructionSet SET>
+__attribute__((always_inline)) inline std::uint64_t countLeastIn(const std::int64_t* penalty, std::size_t edges,
+                                                                 std::int64_t& least)
+{
+    std::int64_t lowest = INT64_MAX;
+    for (std::size_t e = 0; e < edges; ++e)
+        lowest = penalty[e] < lowest ? penalty[e] : lowest;
+    std::uint64_t count = 0;
+    for (std::size_t e = 0; e < edges; ++e)
+        count += penalty[e] == lowest ? 1 : 0;
+    least = lowest;
+    return count;
+}
+
+} // namespace tessaly::pairs
