@@ -19,8 +19,13 @@
 #include "simulate/PortableRandom.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -244,5 +249,61 @@ BENCHMARK(BM_ReadData)
                     static_cast<int>(tessaly::Format::Fasta), static_cast<int>(tessaly::Format::Nexus)},
                    {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Reading a data file of n taxa of m sites (arguments) from the disk as it
+// is and gzip-compressed (by gzip -6's level), in turn: the time of each and
+// the median of the pairs' ratios (gzip_over_plain), so that a drift of
+// the machine's speed counts for both.
+void BM_ReadGzipAgainstPlain(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    tessaly::DataSet set;
+    set.sequences = alignment(n, static_cast<int>(state.range(1)));
+    for (int k = 0; k < n; ++k)
+        set.names.push_back("t" + std::to_string(k));
+    std::ostringstream written;
+    tessaly::DataSetWriter(written, tessaly::Format::Tessaly).write(set);
+    const std::string text = written.str();
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tessaly-bench-gzip-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string plainFile = (folder / "data.txt").string();
+    const std::string gzipFile = (folder / "data.txt.gz").string();
+    std::ofstream(plainFile, std::ios::binary) << text;
+    std::ofstream(gzipFile, std::ios::binary) << packed;
+    auto seconds = [](const std::string& file) {
+        const auto start = std::chrono::steady_clock::now();
+        std::ifstream in(file, std::ios::binary);
+        benchmark::DoNotOptimize(tessaly::readData(in, file, tessaly::Reading{}).dataSets.size());
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> ratios;
+    double plainSeconds = 0;
+    double gzipSeconds = 0;
+    for (auto _ : state) {
+        const double plain = seconds(plainFile);
+        const double gzip = seconds(gzipFile);
+        state.SetIterationTime(plain + gzip);
+        plainSeconds += plain;
+        gzipSeconds += gzip;
+        ratios.push_back(gzip / plain);
+    }
+    std::filesystem::remove_all(folder);
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["plain_ms"] = 1000 * plainSeconds / static_cast<double>(ratios.size());
+    state.counters["gzip_ms"] = 1000 * gzipSeconds / static_cast<double>(ratios.size());
+    state.counters["gzip_over_plain"] = ratios[ratios.size() / 2];
+    state.SetLabel(std::to_string(text.size() >> 20) + " MiB, " + std::to_string(packed.size() >> 20) + " MiB gzip");
+}
+BENCHMARK(BM_ReadGzipAgainstPlain)->Args({40, 1000})->Args({477, 100000})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

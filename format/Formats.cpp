@@ -1,6 +1,7 @@
 #include "format/Formats.h"
 
 #include "common/Errors.h"
+#include "format/CompressedInput.h"
 #include "format/Readers.h"
 
 #include <cctype>
@@ -134,6 +135,24 @@ std::vector<std::string> formatNames()
 
 DataFile readData(std::istream& in, const std::string& fileName, const Reading& reading, const DataSetCheck& check)
 {
+    if (std::optional<std::string> packed = packedIfGzip(in, fileName)) {
+        GzipText text(std::move(*packed));
+        std::istream plain(&text);
+        // Damaged gzip data end the text early: their problem, not what
+        // the reader made of the early end, is the refusal.
+        auto refuseDamaged = [&text, &fileName] {
+            if (const std::optional<std::string> problem = text.problem())
+                throw DataFileError(fileName + ": the gzip data " + *problem + "; gzip -t " + fileName + " tells more");
+        };
+        try {
+            DataFile data = readData(plain, fileName, reading, check);
+            refuseDamaged();
+            return data;
+        } catch (const DataFileError&) {
+            refuseDamaged();
+            throw;
+        }
+    }
     FileReading file;
     file.fileName = fileName;
     file.alphabet = reading.alphabet;

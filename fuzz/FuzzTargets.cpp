@@ -52,7 +52,10 @@ void readAndCheck(const std::string& input, std::optional<Format> format, Alphab
         file = readData(in, fileName, reading);
     } catch (const DataFileError& error) {
         requireClearLine(error.what());
-        require(startsWith(error.what(), fileName + ": data set "), "a refusal that names no data set");
+        // A compressed file is refused as a whole, before any data set.
+        require(startsWith(error.what(), fileName + ": data set ") || startsWith(error.what(), fileName + " is compressed") ||
+                    startsWith(error.what(), fileName + ": the gzip data "),
+                "a refusal that names no data set");
         return;
     }
     for (const std::string& warning : file.warnings)

@@ -9,7 +9,7 @@ set -euo pipefail
 demo=(
   cmake make g++ libcli11-dev nlohmann-json3-dev
   libeigen3-dev
-  phylip help2man
+  phylip help2man zlib1g-dev
 )
 test=(
   "${demo[@]}"

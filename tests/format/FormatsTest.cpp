@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <sstream>
 #include <string>
@@ -147,6 +148,60 @@ TEST(Formats, EveryFormatGivesTheDataSetsOfTodaysFormat)
             }
         }
     }
+}
+
+std::string gzipped(const std::string& text)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
+}
+
+TEST(Formats, AGzipFileReadsAsItsTextWithTheSameMessages)
+{
+    for (const Case& c : SAME_AS_TESSALY) {
+        SCOPED_TRACE(c.what);
+        const DataFile plain = read(c.text, c.format);
+        // One member, and the text cut in two members one after the other.
+        const std::size_t half = c.text.size() / 2;
+        for (const std::string& packed :
+             {gzipped(c.text), gzipped(c.text.substr(0, half)) + gzipped(c.text.substr(half))}) {
+            const DataFile file = read(packed, c.format);
+            ASSERT_EQ(file.dataSets.size(), plain.dataSets.size());
+            for (std::size_t k = 0; k < plain.dataSets.size(); ++k) {
+                EXPECT_EQ(file.dataSets[k].names, plain.dataSets[k].names);
+                EXPECT_EQ(file.dataSets[k].sequences, plain.dataSets[k].sequences);
+            }
+            EXPECT_EQ(file.warnings, plain.warnings);
+        }
+    }
+    const std::string bad = "4 4\nalpha AC\nbeta  AC\ngamma AC\ndelta AC\n      GT\n      GT\n      GT\n      GT\n";
+    for (const std::optional<Format> format : {std::optional<Format>(), std::optional<Format>(Format::Nexus)})
+        EXPECT_EQ(refusal(gzipped(bad), format), refusal(bad, format));
+
+    EXPECT_EQ(refusal("BZh91AY&SY\x01\x02", std::nullopt),
+              "data.txt is compressed with bzip2, which tessaly does not read: decompress it first (bunzip2 -k "
+              "data.txt)");
+    EXPECT_EQ(refusal(std::string("\xfd" "7zXZ\0\0", 8), Format::Phylip),
+              "data.txt is compressed with xz, which tessaly does not read: decompress it first (unxz -k data.txt)");
+    const std::string packed = gzipped(TESSALY);
+    EXPECT_EQ(refusal(packed.substr(0, packed.size() - 6), std::nullopt),
+              "data.txt: the gzip data are cut short after byte " + std::to_string(packed.size() - 6) +
+                  "; gzip -t data.txt tells more");
+    std::string damaged = packed;
+    damaged[damaged.size() / 2] ^= 0x55;
+    EXPECT_NE(refusal(damaged, std::nullopt).find("data.txt: the gzip data are damaged before byte "), std::string::npos)
+        << refusal(damaged, std::nullopt);
+    // "BZh" without its block size is text, read as such.
+    EXPECT_EQ(refusal("BZh x\n", std::nullopt), "data.txt: data set 1, line 1: the taxon count 'BZh' is not a whole number");
 }
 
 TEST(Formats, StrictNamesMayHoldBlanksWhichBecomeUnderscores)
