@@ -6,6 +6,7 @@
 #include "common/PhylipLines.h"
 #include "common/WorkingFiles.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tessaly {
@@ -30,10 +31,56 @@ std::optional<PhylipPrograms> programsIn(const std::string& entry)
     return std::nullopt;
 }
 
+// A folder of the search path that a program line can name: no quote or
+// backslash (the line drops or turns them) and no " < " (which ends its
+// program part).
+bool nameable(const std::string& folder)
+{
+    return !folder.empty() && folder.find_first_of("\"\\\n") == std::string::npos &&
+           folder.find(" < ") == std::string::npos;
+}
+
+// The first folder of the search path that holds `program`, as a program
+// line would start it; empty for none.
+std::string onSearchPath(const std::string& program, const std::string& searchPath)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = searchPath.find(':', start);
+        const std::string folder = searchPath.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string path = folder + "/" + program;
+        if (nameable(folder) && !findProgram(path).empty())
+            return path;
+        if (end == std::string::npos)
+            return {};
+        start = end + 1;
+    }
+}
+
+// consense and treedist as the search path finds them, each on its own.
+std::optional<PhylipPrograms> programsOnSearchPath(const std::string& searchPath)
+{
+    const std::string consense = onSearchPath("consense", searchPath);
+    const std::string treedist = onSearchPath("treedist", searchPath);
+    if (consense.empty() || treedist.empty())
+        return std::nullopt;
+    PhylipPrograms programs{consense + " < " + CONSENSE_ANSWERS, treedist + " < " + TREEDIST_ANSWERS,
+                            consense.substr(0, consense.rfind('/'))};
+    programs.note = "PHYLIP is not set up in this folder and not in " + std::string(DEBIAN_PHYLIP) + "; " +
+                    consense + " and " + treedist + " on the PATH are used";
+    return programs;
+}
+
 } // namespace
 
+std::string searchPathVariable()
+{
+    const char* path = std::getenv("PATH");
+    return path != nullptr ? path : "";
+}
+
 PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool optionsMode,
-                                  const std::string& packageFolder)
+                                  const std::string& packageFolder, const std::string& searchPath)
 {
     if (folder) {
         if (std::optional<PhylipPrograms> programs = programsIn(*folder))
@@ -50,8 +97,11 @@ PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool
     }
     if (std::optional<PhylipPrograms> programs = programsIn(packageFolder))
         return *programs;
-    throw WorkingFolderError("PHYLIP is not set up in this folder, and there is no PHYLIP in " + packageFolder +
-                             ": give --phylip DIR (" + EXPECTED_PHYLIP_FOLDER + "), or run tessaly-setup here first");
+    if (std::optional<PhylipPrograms> programs = programsOnSearchPath(searchPath))
+        return *programs;
+    throw WorkingFolderError("PHYLIP is not set up in this folder, there is no PHYLIP in " + packageFolder +
+                             ", and consense and treedist are not both on the PATH (" + searchPath +
+                             "): give --phylip DIR (" + EXPECTED_PHYLIP_FOLDER + "), or run tessaly-setup here first");
 }
 
 std::string treedistLine(const PhylipPrograms& programs)

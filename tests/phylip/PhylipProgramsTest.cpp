@@ -21,10 +21,11 @@ std::string fakePhylip(const TempFolder& folder)
     return (folder / "phylip").string();
 }
 
-std::string refusal(const std::optional<std::string>& folder, bool optionsMode, const std::string& package)
+std::string refusal(const std::optional<std::string>& folder, bool optionsMode, const std::string& package,
+                    const std::string& searchPath = "/nowhere")
 {
     try {
-        findPhylipPrograms(folder, optionsMode, package);
+        findPhylipPrograms(folder, optionsMode, package, searchPath);
     } catch (const WorkingFolderError& error) {
         return error.what();
     }
@@ -45,9 +46,9 @@ TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
     EXPECT_EQ(found.folder, phylip);
     EXPECT_EQ(treedistLine(found), phylip + "\"\\\\exe\\\\treedist.exe < treedistanswers.txt");
     EXPECT_EQ(refusal(std::nullopt, true, none),
-              "PHYLIP is not set up in this folder, and there is no PHYLIP in " + none + ": give --phylip DIR (the "
-              "PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: /usr/lib/phylip)), or run "
-              "tessaly-setup here first");
+              "PHYLIP is not set up in this folder, there is no PHYLIP in " + none + ", and consense and treedist are "
+              "not both on the PATH (/nowhere): give --phylip DIR (the PHYLIP folder, with consense in its exe/ or "
+              "bin/ (Debian's phylip package: /usr/lib/phylip)), or run tessaly-setup here first");
     EXPECT_EQ(refusal(std::nullopt, false, phylip),
               "consenseLocation.txt is missing or empty: run tessaly-setup in this folder first");
     EXPECT_FALSE(fs::exists(work / "yes.txt"));
@@ -69,6 +70,36 @@ TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
     fs::remove(work / "yes.txt");
     writeConsenseAnswers(recorded);  // set-up writes its own
     EXPECT_FALSE(fs::exists(work / "yes.txt"));
+}
+
+// A conda or source install puts consense and treedist in a folder on the
+// PATH of any name; each is the first of its name there, after Debian's.
+TEST(PhylipPrograms, ThePathAfterTheDebianFolder)
+{
+    TempFolder work;
+    const InFolder in(work.path());
+    const std::string none = (work / "none").string();
+    const std::string tools = (work / "my tools").string();
+    const std::string other = (work / "other").string();
+    writeScript(work / "my tools" / "consense", "exit 0\n");
+    writeScript(work / "other" / "treedist", "exit 0\n");
+    writeScript(work / "other" / "consense", "exit 0\n");
+    fs::create_directories(work / "plain");
+    writeFile(work / "plain" / "treedist", "not a program\n");
+    const std::string searchPath = (work / "plain").string() + ":" + tools + ":" + other;
+
+    const PhylipPrograms found = findPhylipPrograms(std::nullopt, true, none, searchPath);
+    EXPECT_EQ(found.consense, tools + "/consense < yes.txt");
+    EXPECT_EQ(treedistLine(found), other + "/treedist < treedistanswers.txt");
+    EXPECT_EQ(found.note, "PHYLIP is not set up in this folder and not in /usr/lib/phylip; " + tools +
+                              "/consense and " + other + "/treedist on the PATH are used");
+    writeConsenseAnswers(found);
+    EXPECT_EQ(readFile(work / "yes.txt"), "y\n");
+    // Debian's folder, when it has both, comes first and says nothing.
+    const std::string debian = fakePhylip(work);
+    EXPECT_EQ(findPhylipPrograms(std::nullopt, true, debian, searchPath).note, "");
+    // consense alone is not enough.
+    EXPECT_NE(refusal(std::nullopt, true, none, tools).find("not both on the PATH (" + tools + ")"), std::string::npos);
 }
 
 } // namespace
