@@ -1,12 +1,16 @@
 #include "simulate/SimulateOptions.h"
 
+#include "common/CommandLine.h"
 #include "common/Errors.h"
+#include "common/Version.h"
 #include "common/WholeNumber.h"
+
+#include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <climits>
-#include <set>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace tessaly::simulate {
@@ -85,108 +89,18 @@ std::string fileValue(const std::string& option, const std::string& value)
     return value;
 }
 
-using Setter = void (*)(SimulateOptions& options, const std::string& name, const std::string& value);
-
-struct ValueOption {
-    const char* name;
-    Setter set;
-};
-
-const ValueOption VALUE_OPTIONS[] = {
-    {"--tree",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.treeFile = fileValue(name, v); }},
-    {"--random-tree",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         if (v == "yule")
-             o.randomTree = RandomTreeShape::Yule;
-         else if (v == "coalescent")
-             o.randomTree = RandomTreeShape::Coalescent;
-         else
-             throw UsageError(name + ": '" + v + "' is neither yule nor coalescent");
-     }},
-    {"--taxa",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         o.taxa = static_cast<int>(unsignedValue(name, v, RANDOM_TREE_MIN_TAXA, RANDOM_TREE_MAX_TAXA));
-     }},
-    {"--sites",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         o.sites = unsignedValue(name, v, 1, COUNT_LIMIT);
-     }},
-    {"--datasets",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         o.datasets = unsignedValue(name, v, 1, COUNT_LIMIT);
-     }},
-    {"--seed",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         o.seed = unsignedValue(name, v, 0, UINT64_MAX);
-     }},
-    {"--gaps",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.gapFraction = fractionValue(name, v); }},
-    {"--format",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         const auto format = formatNamed(v);
-         if (!format || *format == Format::PhylipSequential || *format == Format::PhylipInterleaved)
-             throw UsageError(name + ": '" + v + "' is none of tessaly, phylip, fasta, nexus");
-         o.format = *format;
-     }},
-    {"--output",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.outputFile = fileValue(name, v); }},
-    {"--reference",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.referenceFile = fileValue(name, v); }},
-    {"--model",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.kind = modelValue(name, v); }},
-    {"--kappa",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.kappa = positiveValue(name, v); }},
-    {"--freqs",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         const char* what = "four frequencies A,C,G,T above 0 that sum to 1";
-         o.model.frequencies = listValue<4>(name, v, what);
-         double sum = 0;
-         for (double frequency : o.model.frequencies) {
-             if (frequency <= 0)
-                 throw UsageError(name + ": '" + v + "' is not " + what);
-             sum += frequency;
-         }
-         if (std::fabs(sum - 1) > 1e-6)
-             throw UsageError(name + ": '" + v + "' is not " + what);
-     }},
-    {"--rates",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         const char* what = "six rates AC,AG,AT,CG,CT,GT >= 0, not all 0";
-         o.model.rates = listValue<6>(name, v, what);
-         double sum = 0;
-         for (double rate : o.model.rates)
-             sum += rate;
-         if (!(sum > 0))
-             throw UsageError(name + ": '" + v + "' is not " + what);
-     }},
-    {"--gamma",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         o.model.gammaAlpha = positiveValue(name, v);
-     }},
-    {"--gamma-categories",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) {
-         o.model.gammaCategories = static_cast<int>(unsignedValue(name, v, 0, 64));
-     }},
-    {"--pinv",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.invariant = fractionValue(name, v); }},
-    {"--scale",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.model.scale = positiveValue(name, v); }},
-    {"--diameter",
-     [](SimulateOptions& o, const std::string& name, const std::string& v) { o.diameter = positiveValue(name, v); }},
-};
-
 // An option of a model that would be silently ignored is refused.
-void checkModelOptions(const SimulateOptions& options, const std::set<std::string>& given)
+void checkModelOptions(const SimulateOptions& options, const CLI::App& app)
 {
+    const auto given = [&app](const char* name) { return app.count(name) > 0; };
     const ModelKind kind = options.model.kind;
-    if (given.count("--kappa") && kind != ModelKind::K2P && kind != ModelKind::HKY)
+    if (given("--kappa") && kind != ModelKind::K2P && kind != ModelKind::HKY)
         throw UsageError("--kappa needs --model K2P or HKY");
-    if (given.count("--freqs") && kind != ModelKind::HKY && kind != ModelKind::GTR)
+    if (given("--freqs") && kind != ModelKind::HKY && kind != ModelKind::GTR)
         throw UsageError("--freqs needs --model HKY or GTR");
-    if (given.count("--rates") && kind != ModelKind::GTR)
+    if (given("--rates") && kind != ModelKind::GTR)
         throw UsageError("--rates needs --model GTR");
-    if (given.count("--gamma-categories") && !given.count("--gamma"))
+    if (given("--gamma-categories") && !given("--gamma"))
         throw UsageError("--gamma-categories needs --gamma");
     // The class boundaries are quantiles that the series of the incomplete
     // gamma function reaches only up to this shape; beyond it every class
@@ -200,17 +114,8 @@ void checkModelOptions(const SimulateOptions& options, const std::set<std::strin
         throw UsageError(text.str());
     }
     // Both set the one factor on the branch lengths.
-    if (given.count("--diameter") && given.count("--scale"))
+    if (given("--diameter") && given("--scale"))
         throw UsageError("--diameter and --scale cannot both be given");
-}
-
-const ValueOption* findOption(const std::string& name)
-{
-    for (const ValueOption& option : VALUE_OPTIONS) {
-        if (name == option.name)
-            return &option;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -218,47 +123,99 @@ const ValueOption* findOption(const std::string& name)
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
-    std::set<std::string> given;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument.size() < 2 || argument[0] != '-')
-            throw UsageError("unexpected argument '" + argument + "'");
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        const bool help = name == "-h" || name == "--help";
-        const bool version = name == "-V" || name == "--version";
-        if ((help || version || name == "--shuffle") && equals != std::string::npos)
-            throw UsageError("option '" + name + "' takes no value");
-        if (help || version) {
-            line.help = help;
-            line.version = version;
-            return line;
+    SimulateOptions& o = line.options;
+    // The help is usageText(); CLI11 reads the options and the values, and
+    // each value is read as the readers above say, naming its option.
+    CLI::App app{"", "tessaly-simulate"};
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_version_flag("-V,--version", std::string("tessaly-simulate ") + TESSALY_VERSION);
+    // Left over for the message below, which names the word first.
+    app.allow_extras();
+    const auto value = [&app](const char* name, const char* type, std::function<void(const std::string&)> read) {
+        app.add_option_function<std::string>(name, std::move(read))->type_name(type);
+    };
+    value("--tree", "FILE", [&](const std::string& v) { o.treeFile = fileValue("--tree", v); });
+    value("--random-tree", "S", [&](const std::string& v) {
+        if (v == "yule")
+            o.randomTree = RandomTreeShape::Yule;
+        else if (v == "coalescent")
+            o.randomTree = RandomTreeShape::Coalescent;
+        else
+            throw UsageError("--random-tree: '" + v + "' is neither yule nor coalescent");
+    });
+    value("--taxa", "N", [&](const std::string& v) {
+        o.taxa = static_cast<int>(unsignedValue("--taxa", v, RANDOM_TREE_MIN_TAXA, RANDOM_TREE_MAX_TAXA));
+    });
+    value("--sites", "N", [&](const std::string& v) { o.sites = unsignedValue("--sites", v, 1, COUNT_LIMIT); });
+    value("--datasets", "K", [&](const std::string& v) { o.datasets = unsignedValue("--datasets", v, 1, COUNT_LIMIT); });
+    value("--seed", "S", [&](const std::string& v) { o.seed = unsignedValue("--seed", v, 0, UINT64_MAX); });
+    value("--gaps", "F", [&](const std::string& v) { o.gapFraction = fractionValue("--gaps", v); });
+    value("--format", "F", [&](const std::string& v) {
+        const auto format = formatNamed(v);
+        if (!format || *format == Format::PhylipSequential || *format == Format::PhylipInterleaved)
+            throw UsageError("--format: '" + v + "' is none of tessaly, phylip, fasta, nexus");
+        o.format = *format;
+    });
+    value("--output", "FILE", [&](const std::string& v) { o.outputFile = fileValue("--output", v); });
+    value("--reference", "FILE", [&](const std::string& v) { o.referenceFile = fileValue("--reference", v); });
+    app.add_flag("--shuffle", o.shuffle);
+    value("--model", "M", [&](const std::string& v) { o.model.kind = modelValue("--model", v); });
+    value("--kappa", "K", [&](const std::string& v) { o.model.kappa = positiveValue("--kappa", v); });
+    value("--freqs", "A,C,G,T", [&](const std::string& v) {
+        const char* what = "four frequencies A,C,G,T above 0 that sum to 1";
+        o.model.frequencies = listValue<4>("--freqs", v, what);
+        double sum = 0;
+        for (double frequency : o.model.frequencies) {
+            if (frequency <= 0)
+                throw UsageError("--freqs: '" + v + "' is not " + what);
+            sum += frequency;
         }
-        if (name == "--shuffle") {
-            line.options.shuffle = true;
-            continue;
-        }
-        const ValueOption* option = findOption(name);
-        if (option == nullptr)
-            throw UsageError("unknown option '" + name + "'");
-        if (equals == std::string::npos && i + 1 == arguments.size())
-            throw UsageError("option '" + name + "' needs a value");
-        const std::string value = equals == std::string::npos ? arguments[++i] : argument.substr(equals + 1);
-        option->set(line.options, name, value);
-        given.insert(name);
+        if (std::fabs(sum - 1) > 1e-6)
+            throw UsageError("--freqs: '" + v + "' is not " + what);
+    });
+    value("--rates", "AC,AG,AT,CG,CT,GT", [&](const std::string& v) {
+        const char* what = "six rates AC,AG,AT,CG,CT,GT >= 0, not all 0";
+        o.model.rates = listValue<6>("--rates", v, what);
+        double sum = 0;
+        for (double rate : o.model.rates)
+            sum += rate;
+        if (!(sum > 0))
+            throw UsageError("--rates: '" + v + "' is not " + what);
+    });
+    value("--gamma", "ALPHA", [&](const std::string& v) { o.model.gammaAlpha = positiveValue("--gamma", v); });
+    value("--gamma-categories", "K", [&](const std::string& v) {
+        o.model.gammaCategories = static_cast<int>(unsignedValue("--gamma-categories", v, 0, 64));
+    });
+    value("--pinv", "P", [&](const std::string& v) { o.model.invariant = fractionValue("--pinv", v); });
+    value("--scale", "F", [&](const std::string& v) { o.model.scale = positiveValue("--scale", v); });
+    value("--diameter", "D", [&](const std::string& v) { o.diameter = positiveValue("--diameter", v); });
+
+    try {
+        // CLI11 takes the arguments last first.
+        app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
+    } catch (const CLI::CallForHelp&) {
+        line.help = true;
+        return line;
+    } catch (const CLI::CallForVersion&) {
+        line.version = true;
+        return line;
+    } catch (const CLI::ParseError& error) {
+        throw UsageError(error.what());
     }
-    if (line.options.treeFile.empty() == !line.options.randomTree)
-        throw UsageError(line.options.randomTree ? "--tree and --random-tree cannot both be given"
-                                                 : "--tree FILE or --random-tree SHAPE is required");
-    if (line.options.randomTree && line.options.taxa == 0)
+    if (!app.remaining().empty())
+        throw UsageError(unexpectedArgument(app.remaining().front()));
+    if (o.treeFile.empty() == !o.randomTree)
+        throw UsageError(o.randomTree ? "--tree and --random-tree cannot both be given"
+                                      : "--tree FILE or --random-tree SHAPE is required");
+    if (o.randomTree && o.taxa == 0)
         throw UsageError("--random-tree needs --taxa N");
-    if (!line.options.randomTree && line.options.taxa != 0)
+    if (!o.randomTree && o.taxa != 0)
         throw UsageError("--taxa needs --random-tree");
-    if (line.options.sites == 0)
+    if (o.sites == 0)
         throw UsageError("--sites N is required");
-    if (line.options.format == Format::Fasta && line.options.datasets > 1)
+    if (o.format == Format::Fasta && o.datasets > 1)
         throw UsageError("--format fasta holds one data set per file; give --datasets 1");
-    checkModelOptions(line.options, given);
+    checkModelOptions(o, app);
     return line;
 }
 

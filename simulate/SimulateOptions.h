@@ -35,11 +35,12 @@ struct CommandLine {
     SimulateOptions options;
 };
 
-// Reads the arguments after the program name, in the manner of getopt_long:
-// long options only (and -h, -V), each value as the next argument or after "="
-// (--sites 1000 or --sites=1000); a repeated option takes its last value.
-// Throws UsageError with a one-line message for an unknown option, a
-// missing or bad value, an argument that is no option, a missing --sites,
+// Reads the arguments after the program name as the other programs read
+// theirs (CLI11): long options only (and -h, -V), each value as the next
+// argument or after "=" (--sites 1000 or --sites=1000); a repeated option
+// takes its last value. Throws UsageError with a one-line message that
+// names the option first for an unknown option, a missing or bad value,
+// an argument that is no option, a missing --sites,
 // neither or both of --tree and --random-tree, --taxa without
 // --random-tree or missing with it, a model option the model given does not use, or
 // --diameter with --scale.

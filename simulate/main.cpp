@@ -29,8 +29,7 @@ int main(int argc, char** argv)
         simulate::runSimulation(line.options, std::cout, std::cerr);
         return 0;
     } catch (const UsageError& error) {
-        std::cerr << "tessaly-simulate: " << error.what() << "\n"
-                  << "Try 'tessaly-simulate --help' for more information.\n";
+        std::cerr << "tessaly-simulate: " << error.what() << "; see tessaly-simulate --help\n";
         return error.exitStatus();
     } catch (const UserError& error) {
         std::cerr << "tessaly-simulate: " << error.what() << "\n";

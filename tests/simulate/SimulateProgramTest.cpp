@@ -19,7 +19,7 @@ namespace {
 
 const std::string PROGRAM = TESSALY_SIMULATE_BIN;
 const std::string MODELS = std::string(TESSALY_SOURCE_DIR) + "/examples/models/";
-const std::string HINT = "Try 'tessaly-simulate --help' for more information.\n";
+const std::string HINT = "; see tessaly-simulate --help\n";
 
 ProgramResult simulate(const TempFolder& folder, const std::vector<std::string>& arguments)
 {
@@ -61,7 +61,7 @@ TEST(SimulateProgram, BadOptionGivesOneLineAndAHint)
     TempFolder folder;
     const ProgramResult run = simulate(folder, {"--tree", "m.nwk", "--sites", "ten"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "tessaly-simulate: --sites: 'ten' is not a whole number from 1 to 2147483647\n" + HINT);
+    EXPECT_EQ(run.err, "tessaly-simulate: --sites: 'ten' is not a whole number from 1 to 2147483647" + HINT);
     EXPECT_EQ(run.out, "");
 }
 
@@ -198,9 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
         OutputFault{{"--sites", "5", "--output", "/dev/full", "--reference", "AA.tree"}, 1,
                     "tessaly-simulate: cannot write /dev/full: it is a device, not a regular file\n"},
         OutputFault{{"--sites", "5", "--output", "data.txt", "--reference", "./data.txt"}, 2,
-                    "tessaly-simulate: --output and --reference name the same file ./data.txt\n" + HINT},
+                    "tessaly-simulate: --output and --reference name the same file ./data.txt" + HINT},
         OutputFault{{"--sites", "5", "--output", MODELS + "AA.nwk"}, 2,
-                    "tessaly-simulate: --tree and --output name the same file " + MODELS + "AA.nwk\n" + HINT},
+                    "tessaly-simulate: --tree and --output name the same file " + MODELS + "AA.nwk" + HINT},
         // 12 taxa of 2147483647 sites, 2147483647 times: about 5.5e19 bytes.
         OutputFault{{"--sites", "2147483647", "--datasets", "2147483647", "--output", "data.txt", "--reference",
                      "AA.tree"},
@@ -410,9 +410,8 @@ TEST(SimulateProgram, DiameterScalesAsScaleByDiameterOverLongestPath)
     const ProgramResult huge =
         simulate(folder, {"--tree", "short.nwk", "--sites", "5", "--diameter", "1e308", "--output", "data.txt"});
     EXPECT_EQ(huge.status, 2);
-    EXPECT_EQ(messageLines(huge.err).front(),
-              "tessaly-simulate: --diameter: 1e+308 is too large for short.nwk: the factor that takes its longest "
-              "path between two taxa (0.4) there is beyond the largest number");
+    EXPECT_EQ(huge.err, "tessaly-simulate: --diameter: 1e+308 is too large for short.nwk: the factor that takes its "
+                        "longest path between two taxa (0.4) there is beyond the largest number" + HINT);
     EXPECT_FALSE(fs::exists(folder / "data.txt"));
 }
 
@@ -471,7 +470,7 @@ TEST(SimulateProgram, OtherModelsWriteDataSetsFixedByTheSeed)
     }
     const ProgramResult bad = simulate(folder, {"--tree", MODELS + "DD.nwk", "--sites", "10", "--rates", "1,1,1,1,1,1"});
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "tessaly-simulate: --rates needs --model GTR\n" + HINT);
+    EXPECT_EQ(bad.err, "tessaly-simulate: --rates needs --model GTR" + HINT);
 }
 
 } // namespace
