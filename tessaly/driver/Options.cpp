@@ -109,12 +109,12 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     std::string model;
     auto* scorerOption =
         app.add_option("--scorer", scorer,
-                       "how quartets are scored: invariants (JC invariants), four-point (pairwise distances) "
-                       "(default: TESSALY_SCORER, or invariants)")
+                       "how quartets are scored: invariants (JC invariants), four-point (pairwise distances), "
+                       "ml (quartet maximum likelihood) (default: TESSALY_SCORER, or invariants)")
             ->type_name("S")
             ->check(CLI::IsMember(scorerNames()));
     auto* modelOption = app.add_option("--model", model,
-                                       "the substitution model of four-point: jc or k2p (default: jc)")
+                                       "the substitution model of four-point (jc or k2p) and ml (jc) (default: jc)")
                             ->type_name("M")
                             ->check(CLI::IsMember(modelNames()));
     app.add_flag("--quiet", options.quiet, "no progress; PHYLIP's screen output goes to phylip.log");

@@ -10,6 +10,7 @@
 #include "tessaly/driver/Progress.h"
 #include "tessaly/driver/WorkingFolder.h"
 #include "tessaly/quartet/Counting.h"
+#include "tessaly/quartet/QuartetScorer.h"
 #include "tessaly/random/GlibcRandom.h"
 
 #include <algorithm>
@@ -87,6 +88,26 @@ void requireReferenceTaxa(const std::vector<std::string>& referenceTaxa, const R
                                  std::to_string(set.number) + " do not hold the same taxa (" + listed +
                                  " only in one of them), so treedist could not compare them");
     }
+}
+
+// A scorer beside the invariants that would take beyond a day says so
+// before it starts (the invariants' runs say what they always said).
+void noteLongScoring(const DataFile& file, const ScoringSettings& scoring, int threads, std::ostream& err)
+{
+    constexpr double DAY_SECONDS = 24 * 3600;
+    if (scoring.isDefault())
+        return;
+    double seconds = 0;
+    long double quartets = 0;
+    for (const DataSet& set : file.dataSets) {
+        const int n = static_cast<int>(set.names.size());
+        seconds += estimatedSeconds(n, set.sequences[0].size(), scoring) / threads;
+        quartets += static_cast<long double>(ncr(n, 4));
+    }
+    if (seconds > DAY_SECONDS)
+        err << "tessaly: note: scoring the " << static_cast<unsigned long long>(quartets) << " quartets by "
+            << describe(scoring) << " takes about " << readableTime(seconds) << " on " << threads << " thread"
+            << (threads == 1 ? "" : "s") << "\n";
 }
 
 // Before the mode question: what exhaustive mode would take, from the
@@ -203,6 +224,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
         plan.files, {{plan.files.data, "the data file"}, {plan.reference.file, "the reference tree"}},
         file.dataSets.size(), err);
     requireReferenceTaxa(plan.referenceTree.taxonNames(), plan.reference, file);
+    noteLongScoring(file, plan.scoring, pool.size(), err);
 
     if (!options.hasData() && !file.dataSets.empty()) {
         plan.firstTable = estimateExhaustive(file.dataSets[0], plan.referenceTree, plan.scoring, pool, err);

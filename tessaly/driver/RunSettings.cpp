@@ -30,12 +30,14 @@ ScoringSettings scoringFor(const Options& options)
     } else if (const char* scorer = std::getenv("TESSALY_SCORER")) {
         const auto named = scorerNamed(scorer);
         if (!named)
-            throw UserError(std::string("TESSALY_SCORER must be invariants or four-point, not '") + scorer + "'");
+            throw UserError(std::string("TESSALY_SCORER must be invariants, four-point or ml, not '") + scorer + "'");
         scoring.scorer = *named;
     }
     // The invariants are of the Jukes-Cantor model alone.
     if (options.model && scoring.scorer == Scorer::Invariants)
-        throw UsageError("--model goes with --scorer four-point; see tessaly --help");
+        throw UsageError("--model goes with --scorer four-point or ml; see tessaly --help");
+    if (options.model == Model::Kimura2P && scoring.scorer == Scorer::Likelihood)
+        throw UsageError("--scorer ml takes --model jc; k2p goes with --scorer four-point; see tessaly --help");
     scoring.model = options.model.value_or(Model::JukesCantor);
     return scoring;
 }

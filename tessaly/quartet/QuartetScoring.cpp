@@ -13,7 +13,7 @@ struct Named {
 };
 
 constexpr Named<Scorer> SCORERS[] = {
-    {Scorer::Invariants, "invariants"}, {Scorer::FourPoint, "four-point"}};
+    {Scorer::Invariants, "invariants"}, {Scorer::FourPoint, "four-point"}, {Scorer::Likelihood, "ml"}};
 constexpr Named<Model> MODELS[] = {{Model::JukesCantor, "jc"}, {Model::Kimura2P, "k2p"}};
 
 template <typename T, std::size_t N>
@@ -59,7 +59,7 @@ std::string describe(const ScoringSettings& settings)
     // The invariants are of the Jukes-Cantor model alone.
     if (settings.scorer == Scorer::Invariants)
         return nameOf(settings.scorer);
-    return nameOf(settings.scorer) + ", " + nameOf(settings.model);
+    return nameOf(settings.scorer) + ", " + nameOf(settings.model) + (settings.weights ? ", weights" : "");
 }
 
 } // namespace tessaly

@@ -10,9 +10,10 @@ namespace tessaly {
 enum class Scorer {
     Invariants,  // the 49 Jukes-Cantor invariants at the class frequencies
     FourPoint,   // the pairing with the shortest two paths by pairwise distances
+    Likelihood,  // the topology of highest likelihood, its five branch lengths fitted
 };
 
-// The substitution model of the distances.
+// The substitution model of the distances and the likelihood.
 enum class Model {
     JukesCantor,
     Kimura2P,  // transitions against transversions
@@ -21,12 +22,13 @@ enum class Model {
 struct ScoringSettings {
     Scorer scorer = Scorer::Invariants;
     Model model = Model::JukesCantor;
+    bool weights = false;  // the likelihood's posterior weights go to the puzzling
 
     // The default: the invariants, as the puzzling has always scored.
     bool isDefault() const { return scorer == Scorer::Invariants; }
 };
 
-// The names of the command line: invariants, four-point; jc, k2p.
+// The names of the command line: invariants, four-point, ml; jc, k2p.
 std::vector<std::string> scorerNames();
 std::vector<std::string> modelNames();
 std::optional<Scorer> scorerNamed(const std::string& name);
@@ -35,7 +37,7 @@ std::string nameOf(Scorer scorer);
 std::string nameOf(Model model);
 
 // The settings in one phrase for the log and the summary, such as
-// "four-point, k2p" or "invariants".
+// "four-point, k2p", "ml, jc, weights" or "invariants".
 std::string describe(const ScoringSettings& settings);
 
 } // namespace tessaly

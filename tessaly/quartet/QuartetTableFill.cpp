@@ -69,8 +69,9 @@ struct TaskCounts {
 
 // Scores and records the quartets of one task, BATCH at a time.
 TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const ColumnMasks* masks,
-                    QuartetTable& table, const ReferenceQuartets* reference)
+                    QuartetTable& table, QuartetWeights* weights, const ReferenceQuartets* reference)
 {
+    double posterior[BATCH][3];
     int quartet[BATCH][4];
     std::int64_t counts[BATCH * NUM_CLASSES] = {};
     std::int64_t counted[BATCH] = {};
@@ -78,10 +79,14 @@ TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const 
     int held = 0;
     TaskCounts found;
     auto flush = [&] {
-        scorer.choose(quartet, counts, counted, held, choice);
+        scorer.choose(quartet, counts, counted, held, choice, weights != nullptr ? posterior : nullptr);
         for (int q = 0; q < held; ++q) {
             table.record(quartet[q], choice[q].topology);
             found.tied += choice[q].tied ? 1 : 0;
+        }
+        if (weights != nullptr) {
+            for (int q = 0; q < held; ++q)
+                weights->record(quartet[q], posterior[q]);
         }
         if (reference != nullptr) {
             for (int q = 0; q < held; ++q) {
@@ -144,20 +149,24 @@ QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, Work
     std::optional<ColumnMasks> masks;
     if (scorer.needsClasses())
         masks.emplace(sequence, pool);
-    // A scorer of distances alone costs about one word a quartet.
-    const std::size_t words = masks ? masks->words() : 1;
+    const std::size_t words = masks ? masks->words() : 0;
     QuartetTableFill fill;
     fill.table = QuartetTable(n);
+    if (scorer.weighs())
+        fill.weights.emplace(n);
     const std::vector<Task> tasks = tasksOf(n);
     std::atomic<std::size_t> nextTask{0};
     std::atomic<std::uint64_t> tied{0};
     std::atomic<std::uint64_t> errors{0};
     std::atomic<std::uint64_t> errorTies{0};
-    const int shares = pool.sharesFor(static_cast<std::uint64_t>(ncr(n, 4)) * std::max<std::size_t>(words, 1), SHARE);
+    const int shares =
+        pool.sharesFor(static_cast<std::uint64_t>(ncr(n, 4)) * std::max<std::uint64_t>(quartetWork(scoring, words), 1),
+                       SHARE);
     pool.run(shares, [&](int) {
         TaskCounts own;
         for (std::size_t k = nextTask++; k < tasks.size() && pendingSignal() == 0; k = nextTask++) {
-            const TaskCounts found = fillTask(tasks[k], n, scorer, masks ? &*masks : nullptr, fill.table, reference);
+            const TaskCounts found = fillTask(tasks[k], n, scorer, masks ? &*masks : nullptr, fill.table,
+                                              fill.weights ? &*fill.weights : nullptr, reference);
             own.tied += found.tied;
             own.errors += found.errors;
             own.errorTies += found.errorTies;

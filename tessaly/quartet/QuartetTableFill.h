@@ -3,6 +3,7 @@
 #include "tessaly/parallel/Workers.h"
 #include "tessaly/quartet/QuartetScoring.h"
 #include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/quartet/QuartetWeights.h"
 #include "tessaly/quartet/ReferenceQuartets.h"
 
 #include <cstdint>
@@ -18,6 +19,7 @@ namespace tessaly {
 // resolves, and how many of those were tied.
 struct QuartetTableFill {
     QuartetTable table;
+    std::optional<QuartetWeights> weights;  // with the likelihood's weights
     std::uint64_t tied = 0;
     struct Errors {
         std::uint64_t quartets = 0;

@@ -6,6 +6,11 @@ namespace tessaly {
 // at index k - 1 of a frequency array.
 constexpr int NUM_CLASSES = 15;
 
+// Each class's pattern of equalities: the first taxon's character is 1,
+// the next character not seen before 2, and so on; class k + 1 at k.
+constexpr const char* CLASS_PATTERNS[NUM_CLASSES] = {"1111", "1112", "1121", "1122", "1123", "1211", "1212", "1213",
+                                                     "1221", "1222", "1223", "1231", "1232", "1233", "1234"};
+
 // The class (1 to 15) of one alignment column, from the pattern of
 // equalities among its four characters in the order given: 1111 is class 1,
 // 1112 class 2, ... 1234 class 15, patterns numbered in ascending order.
@@ -48,12 +53,10 @@ struct ClassMap {
 
 constexpr ClassMap makeClassMap()
 {
-    constexpr const char* PATTERNS[NUM_CLASSES] = {"1111", "1112", "1121", "1122", "1123", "1211", "1212", "1213",
-                                                   "1221", "1222", "1223", "1231", "1232", "1233", "1234"};
     ClassMap map;
     for (int t = 0; t < 3; ++t) {
         for (int k = 0; k < NUM_CLASSES; ++k) {
-            const char* column = PATTERNS[k];
+            const char* column = CLASS_PATTERNS[k];
             const int* order = TOPOLOGY_ORDER[t];
             map.classInOrder[t][k] = findClass(column[order[0]], column[order[1]], column[order[2]], column[order[3]]);
         }

@@ -185,7 +185,9 @@ TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
         {{"--data", "xA_1", "--orderings", "5", "--scorer", "fpc"}, "tessaly: --scorer: fpc not in {"},
         {{"--data", "xA_1", "--orderings", "5", "--model", "hky"}, "tessaly: --model: hky not in {"},
         {{"--data", "xA_1", "--orderings", "5", "--model", "jc"},
-         "tessaly: --model goes with --scorer four-point"},
+         "tessaly: --model goes with --scorer four-point or ml"},
+        {{"--data", "xA_1", "--orderings", "5", "--scorer", "ml", "--model", "k2p"},
+         "tessaly: --scorer ml takes --model jc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -277,12 +279,18 @@ TEST(Options, TheScorerIsTheOptionsOrElseTheVariables)
     ASSERT_EQ(dialogue.status, 0) << dialogue.err;
     EXPECT_EQ(runFiles(asked), runFiles(told));
 
+    TempFolder likelihood;
+    prepareSixTaxa(likelihood);
+    const ProgramResult ml = runWith(likelihood, with({"--scorer", "ml"}));
+    ASSERT_EQ(ml.status, 0) << ml.err;
+    EXPECT_EQ(readFile(likelihood / "outtree_xA_1"), readFile(told / "outtree_xA_1"));  // the caterpillar, either way
+
     TempFolder refused;
     prepareSixTaxa(refused);
     const ProgramResult bad = runWith(refused, run, {{"TESSALY_SCORER", "fpc"}});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(messageLines(bad.err),
-              std::vector<std::string>{"tessaly: TESSALY_SCORER must be invariants or four-point, not 'fpc'"});
+              std::vector<std::string>{"tessaly: TESSALY_SCORER must be invariants, four-point or ml, not 'fpc'"});
     const ProgramResult model = runWith(refused, with({"--model", "k2p"}), {{"TESSALY_SCORER", "invariants"}});
     EXPECT_EQ(model.status, 2);
 }
