@@ -1,14 +1,15 @@
-# Accuracy figure: per panel (a model tree, or a tree at one depth) the
-# percentage of data sets whose tree equals the model tree (left) and the
-# mean normalised distance from it (right), against the sites or the depth,
-# a line per series (a method, or a method at one length).
+# Accuracy figure: per panel (a model tree at a depth or length, and a
+# family of methods) the percentage of data sets whose tree equals the
+# model tree (left) and the mean normalised distance from it (right),
+# against the sites or the depth as categories, a line per method.
 # Called with
 #   gnuplot -e "data='accuracy.dat'; panels='panels.txt'; methods='methods.txt'; columns=3; xlabel='sites'; svg='a.svg'; pdf='a.pdf'; png='a.png'" accuracy.gp
-# data:    lines "panel series x percent low high normalised" (panel from 1,
-#          low and high the 95 % Wilson interval in percent), a "#" header
-#          line first, sorted by panel, series, x;
-# panels:  one title per line, line k the title of panel k;
-# methods: a line per series, "name<TAB>colour<TAB>dash<TAB>label";
+# data:    lines "panel series place x percent low high normalised" (panel
+#          from 1, place the x value's category from 1, low and high the
+#          95 % Wilson interval in percent), a "#" header line first,
+#          sorted by panel, series, place;
+# panels:  a line per panel, "title<TAB>1 if any data set was recovered";
+# methods: a line per series, "name<TAB>colour<TAB>point type<TAB>label";
 # columns: panels per row; svg, pdf, png: the files written (the PNG at
 #          300 dpi).
 
@@ -27,45 +28,33 @@ nseries = int(system("awk 'END { print NR }' " . quoted(methods)))
 if (npanels < 1 || nseries < 1) { print "accuracy.gp: no panels or no series"; exit status 1 }
 field(file, k, f) = system(sprintf("awk -F '\t' 'NR == %d { print $%d }' %s", k, f, quoted(file)))
 array titles[npanels]
-do for [k = 1:npanels] { titles[k] = system(sprintf("awk 'NR == %d' %s", k, quoted(panels))) }
+array recovered[npanels]
+do for [k = 1:npanels] {
+    titles[k] = field(panels, k, 1)
+    recovered[k] = 0 + field(panels, k, 2)
+}
 array names[nseries]
-array colours[nseries]
-array dashes[nseries]
 array labels[nseries]
 do for [k = 1:nseries] {
     names[k] = field(methods, k, 1)
-    colours[k] = 0 + field(methods, k, 2)
-    dashes[k] = 0 + field(methods, k, 3)
     labels[k] = field(methods, k, 4)
+    # Each method's colour and marker, the same in every design.
+    eval sprintf("set style line %d linecolor rgb '%s' pointtype %s pointsize 0.8 linewidth 1.4", \
+                 k, field(methods, k, 2), field(methods, k, 3))
+    eval sprintf("set style line %d linecolor rgb '%s' pointtype %s pointsize 0.8 linewidth 1.0", \
+                 100 + k, field(methods, k, 2), field(methods, k, 3))
 }
 
-# Okabe-Ito colours and a marker of its own for each method, in the order
-# of the settings.
-array rgb[8] = ["#000000", "#0072B2", "#E69F00", "#D55E00", "#009E73", "#CC79A7", "#56B4E9", "#F0E442"]
-array marker[8] = [7, 5, 9, 13, 11, 4, 3, 6]
-do for [k = 1:nseries] {
-    c = (colours[k] - 1) % 8 + 1
-    eval sprintf("set style line %d linecolor rgb '%s' pointtype %d pointsize 0.7 linewidth 1.4 dashtype %d", \
-                 k, rgb[c], marker[c], dashes[k])
-    # Its error bars, solid whatever the line's dash.
-    eval sprintf("set style line %d linecolor rgb '%s' pointtype %d pointsize 0.7 linewidth 1.0", \
-                 100 + k, rgb[c], marker[c])
-}
-
-stats data using 3 nooutput
-xmin = STATS_min
-xmax = STATS_max
-logx = xmax >= 2 * xmin
-if (logx) { xlow = xmin / 1.25; xhigh = xmax * 1.25 } else { pad = xmax > xmin ? 0.1 * (xmax - xmin) : 0.5; xlow = xmin - pad; xhigh = xmax + pad }
-xvalues = system(sprintf("awk '!/^#/ && !seen[$3]++ { printf \"%%s \", $3 }' %s", quoted(data)))
-# Series sit side by side around each x value so that equal results stay
-# apart: a fixed factor on a log axis, a fixed step on a linear one.
-shift(s) = s - (nseries + 1) / 2.0
-step = 0.012 * (xmax > xmin ? xmax - xmin : xmax)
-xpos(x, s) = logx ? x * 1.02 ** shift(s) : x + step * shift(s)
-if (logx) { xlow = xlow / 1.02 ** (nseries / 2.0); xhigh = xhigh * 1.02 ** (nseries / 2.0) }
-xtics = ""
-do for [x in xvalues] { xtics = xtics . (xtics eq "" ? "" : ", ") . sprintf("\"%s\" %s", x, x) }
+# The x axis is categorical: the depths or lengths at places 1, 2, ...,
+# each labelled with its value; a design of one length plots as points.
+nplaces = int(system(sprintf("awk '!/^#/ && $3 > n { n = $3 } END { print n }' %s", quoted(data))))
+xtics = system(sprintf("awk '!/^#/ && !seen[$3]++ { printf \"%%s\\\"%%s\\\" %%s\", (n++ ? \", \" : \"\"), $4, $3 }' %s", quoted(data)))
+xlow = 0.5
+xhigh = nplaces + 0.5
+# Series sit side by side around each place so that equal results stay
+# apart.
+xpos(x, s) = x + 0.05 * (s - (nseries + 1) / 2.0)
+style = nplaces > 1 ? "linespoints" : "points"
 
 # A panel is two plots side by side, 260 x 230 points each, its title above
 # them; the legend in a strip below the grid.
@@ -105,7 +94,6 @@ do for [format in "svg pdf png"] {
     set border 3
     set size plotw * 1.0 / width, panelh * 1.0 / height
     set xlabel xlabel offset 0, 0.5
-    if (logx) { set logscale x } else { unset logscale x }
     set xrange [xlow:xhigh]
     eval "set xtics nomirror out scale 0.5 (" . xtics . ")"
     unset mxtics
@@ -120,17 +108,33 @@ do for [format in "svg pdf png"] {
         set ylabel "recovered (%)" offset 1.5, 0
         set yrange [-4:104]
         set ytics 0, 20, 100 nomirror out scale 0.5
-        plot for [s = 1:nseries] data \
-            using (xpos($3, s)):($1 == k && strcol(2) eq names[s] ? $4 : NaN):5:6 with yerrorbars linestyle 100 + s notitle, \
-             for [s = 1:nseries] data \
-            using (xpos($3, s)):($1 == k && strcol(2) eq names[s] ? $4 : NaN) with linespoints linestyle s notitle
+        if (recovered[k]) {
+            plot for [s = 1:nseries] data \
+                using (xpos($3, s)):($1 == k && strcol(2) eq names[s] ? $5 : NaN):6:7 with yerrorbars linestyle 100 + s notitle, \
+                 for [s = 1:nseries] data \
+                using (xpos($3, s)):($1 == k && strcol(2) eq names[s] ? $5 : NaN) with @style linestyle s notitle
+        } else {
+            # A plot of zeros only says less than a line of text.
+            set label 2 "no method recovered the model tree" at screen left + plotw * 0.5 / width, bottom + panelh * 0.5 / height center
+            unset border
+            unset tics
+            unset ylabel
+            unset xlabel
+            unset grid
+            plot NaN notitle
+            unset label 2
+            set border 3
+            set xlabel xlabel offset 0, 0.5
+            eval "set xtics nomirror out scale 0.5 (" . xtics . ")"
+            set grid xtics ytics linecolor rgb "#dddddd" linewidth 0.5 dashtype solid
+        }
         unset label 1
         set origin left + plotw * 1.0 / width, bottom
         set ylabel "normalised distance" offset 1.5, 0
-        set yrange [0:*]
-        set ytics autofreq nomirror out scale 0.5
+        set yrange [0:1]
+        set ytics 0, 0.2, 1 nomirror out scale 0.5
         plot for [s = 1:nseries] data \
-            using (xpos($3, s)):($1 == k && strcol(2) eq names[s] ? $7 : NaN) with linespoints linestyle s notitle
+            using (xpos($3, s)):($1 == k && strcol(2) eq names[s] ? $8 : NaN) with @style linestyle s notitle
     }
 
     # The legend, in its own strip below the grid.
@@ -142,11 +146,10 @@ do for [format in "svg pdf png"] {
     unset border
     unset tics
     unset grid
-    unset logscale x
     set xrange [0:1]
     set yrange [0:1]
     set key center center horizontal maxcols perrow reverse Left samplen 3 spacing 1.1 width 1 noautotitle
-    plot for [s = 1:nseries] '+' using (-1):(-1) with linespoints linestyle s title labels[s]
+    plot for [s = 1:nseries] '+' using (-1):(-1) with @style linestyle s title labels[s]
     unset multiplot
     unset output
 }

@@ -133,3 +133,69 @@ def holm(p_values):
         running = max(running, min(1.0, (len(p_values) - rank) * p_values[at]))
         adjusted[at] = running
     return adjusted
+
+
+# --- effect sizes -----------------------------------------------------------
+
+
+def paired_proportion_difference(both, first_only, second_only, neither, z=Z_95):
+    """The difference p1 - p2 of two proportions on the same trials, p1 =
+    (both + first_only) / n, with the 95 % interval of Newcombe (1998,
+    Statistics in Medicine 17:2635, method 10): the Wilson intervals of
+    the two proportions, combined with their correlation phi."""
+    n = both + first_only + second_only + neither
+    if n <= 0:
+        raise ValueError("a difference needs at least one trial")
+    p1, p2 = (both + first_only) / n, (both + second_only) / n
+    l1, u1 = wilson_interval(both + first_only, n, z)
+    l2, u2 = wilson_interval(both + second_only, n, z)
+    margins = (both + first_only) * (second_only + neither) * (both + second_only) * (first_only + neither)
+    phi = 0.0 if margins == 0 else (both * neither - first_only * second_only) / math.sqrt(margins)
+    below = math.sqrt(max(0.0, (p1 - l1) ** 2 - 2 * phi * (p1 - l1) * (u2 - p2) + (u2 - p2) ** 2))
+    above = math.sqrt(max(0.0, (u1 - p1) ** 2 - 2 * phi * (u1 - p1) * (p2 - l2) + (p2 - l2) ** 2))
+    return p1 - p2, p1 - p2 - below, p1 - p2 + above
+
+
+def recovery_difference(baseline, other):
+    """A method's recovery minus the baseline's on the same data sets (each
+    a list of True where the tree is the model tree), with its interval."""
+    if len(baseline) != len(other):
+        raise ValueError("paired outcomes of different lengths")
+    pairs = list(zip(other, baseline))
+    return paired_proportion_difference(
+        sum(1 for a, b in pairs if a and b), sum(1 for a, b in pairs if a and not b),
+        sum(1 for a, b in pairs if b and not a), sum(1 for a, b in pairs if not a and not b),
+    )
+
+
+# Where the expansion is off: Student's t's 0.975 quantiles, 1 to 3 degrees
+# of freedom.
+T_975_SMALL = {1: 12.7062, 2: 4.3027, 3: 3.1824}
+
+
+def t_quantile_975(freedom):
+    """The 0.975 quantile of Student's t with `freedom` degrees of freedom,
+    by the Cornish-Fisher expansion about the normal one (Abramowitz and
+    Stegun 26.7.5), within 1e-3 from 4 degrees of freedom on; below, the
+    tabulated values."""
+    if freedom < 1:
+        raise ValueError("Student's t needs at least one degree of freedom")
+    if freedom in T_975_SMALL:
+        return T_975_SMALL[freedom]
+    z = Z_95
+    v = float(freedom)
+    return (z + (z**3 + z) / (4 * v) + (5 * z**5 + 16 * z**3 + 3 * z) / (96 * v**2)
+            + (3 * z**7 + 19 * z**5 + 17 * z**3 - 15 * z) / (384 * v**3)
+            + (79 * z**9 + 776 * z**7 + 1482 * z**5 - 1920 * z**3 - 945 * z) / (92160 * v**4))
+
+
+def mean_difference(baseline, other):
+    """The mean of other - baseline over paired values, with its 95 % t
+    interval; (mean, None, None) for one pair."""
+    if len(baseline) != len(other) or not baseline:
+        raise ValueError("paired values of different lengths, or none")
+    mean, error = mean_and_standard_error([b - a for a, b in zip(baseline, other)])
+    if error is None:
+        return mean, None, None
+    half = t_quantile_975(len(baseline) - 1) * error
+    return mean, mean - half, mean + half

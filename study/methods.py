@@ -76,8 +76,8 @@ class Job:
         self.cpu = 0.0
         self.started = time.time()  # the clock's time, for the span of the whole study
 
-    def run(self, arguments, answers=None, stdout=None):
-        wall, cpu = run_program(arguments, self.log, cwd=self.folder, answers=answers, stdout=stdout)
+    def run(self, arguments, answers=None, stdout=None, cwd=None):
+        wall, cpu = run_program(arguments, self.log, cwd=cwd or self.folder, answers=answers, stdout=stdout)
         self.wall += wall
         self.cpu += cpu
 
@@ -116,7 +116,10 @@ def installed_program(name, package):
 
 def read_data_file(path):
     """The data sets of a tessaly data file, as written by tessaly-simulate:
-    a line "TAXA SITES", then a line "NAME SEQUENCE" per taxon."""
+    a line "TAXA SITES", then a line "NAME SEQUENCE" per taxon. A sequence
+    of other than SITES characters is refused: a file whose sequences run
+    over several lines (PHYLIP's wrapped layouts) would otherwise be read
+    as more taxa than it has."""
     datasets = []
     with open(path) as file:
         lines = [line.split() for line in file if line.strip()]
@@ -129,7 +132,14 @@ def read_data_file(path):
         rows = lines[at + 1 : at + 1 + taxa]
         if len(rows) < taxa or any(len(row) < 2 for row in rows):
             raise MethodError(f"{path}: the data set at line {at + 1} is cut short")
-        datasets.append(([row[0] for row in rows], ["".join(row[1:]) for row in rows]))
+        names, sequences = [row[0] for row in rows], ["".join(row[1:]) for row in rows]
+        for name, sequence in zip(names, sequences):
+            if len(sequence) != int(header[1]):
+                raise MethodError(
+                    f"{path}: data set {len(datasets) + 1}: taxon {name} has {len(sequence)} sites where its data set has "
+                    f"{header[1]}; the peers read one line NAME SEQUENCE per taxon"
+                )
+        datasets.append((names, sequences))
         at += 1 + taxa
     if not datasets:
         raise MethodError(f"{path}: no data set")
@@ -227,9 +237,11 @@ def model_of(method, models):
 
 def neighbour_joining(job, datasets, method, seed):
     """dnadist with the distance of the model, then neighbor; neighbor takes
-    the data sets in a random order of taxa, from the seed. Returns the tree
-    file and, per data set, the pairs dnadist found saturated (distance
-    -1)."""
+    the data sets in a random order of taxa, from the seed. dnadist writes
+    -1 for a pair too far apart for its model, which neighbor would take as
+    a distance, so such a pair is given the cap of its data set instead
+    (capped_distances). Returns the tree file and, per data set, the pairs
+    dnadist found saturated."""
     model = model_of(method, DNADIST_DISTANCES)
     answers = "D\n" * DNADIST_ANSWERS.index(model)
     if method.get("tstv") is not None and model in ("F84", "K2P"):
@@ -238,20 +250,21 @@ def neighbour_joining(job, datasets, method, seed):
     since = job.log_size()
     job.run([phylip_program(method["phylip"], "dnadist")], answers=answers)
     expect_settings(job.log_since(since), [f"Distance (F84, Kimura, Jukes-Cantor, LogDet)?  {DNADIST_DISTANCES[model]}"], job.log)
-    saturated = saturated_pairs(job.path("outfile"), len(datasets), job.log)
+    matrices = read_distances(job.path("outfile"), len(datasets), job.log)
+    saturated = [saturated_count(matrix) for _, matrix in matrices]
     # neighbor reads its distances from "infile".
     os.replace(job.path("infile"), job.path("sequences.phy"))
-    os.replace(job.path("outfile"), job.path("infile"))
+    os.replace(job.path("outfile"), job.path("dnadist-distances"))
+    write_distances([(names, capped_distances(matrix)) for names, matrix in matrices], job.path("infile"))
     since = job.log_size()
     job.run([phylip_program(method["phylip"], "neighbor")], answers=f"M\n{len(datasets)}\n{phylip_seed(seed)}\nY\n")
     expect_settings(job.log_since(since), ["Neighbor-joining or UPGMA tree?  Neighbor-joining"], job.log)
     return job.path("outtree"), saturated
 
 
-def saturated_pairs(path, count, log):
-    """Per data set, the pairs of taxa whose distance dnadist could not
-    compute (written as -1.0: too far apart for the model), from its
-    square matrices."""
+def read_distances(path, count, log):
+    """dnadist's square matrices, per data set its names and rows (PHYLIP
+    breaks a row over lines)."""
     with open(path) as file:
         words = file.read().split()
     found = []
@@ -260,17 +273,51 @@ def saturated_pairs(path, count, log):
         for _ in range(count):
             taxa = int(words[at])
             at += 1
-            minus = 0
+            names, rows = [], []
             for _ in range(taxa):
                 row = [float(word) for word in words[at + 1 : at + 1 + taxa]]
                 if len(row) < taxa:
                     raise ValueError
-                minus += sum(1 for value in row if value < 0)
+                names.append(words[at])
+                rows.append(row)
                 at += 1 + taxa
-            found.append(minus // 2)
+            found.append((names, rows))
     except (ValueError, IndexError):
         raise MethodError(f"dnadist's distances are out of their format; see {log}") from None
     return found
+
+
+def saturated_count(matrix):
+    """The pairs of taxa whose distance dnadist could not compute (written
+    as -1.0: too far apart for the model)."""
+    return sum(1 for row in matrix for value in row if value < 0) // 2
+
+
+def saturated_pairs(path, count, log):
+    """Per data set, the pairs dnadist found saturated."""
+    return [saturated_count(matrix) for _, matrix in read_distances(path, count, log)]
+
+
+# A saturated pair's distance: one more than the largest distance dnadist
+# could compute in its data set (1 where it computed none), so that such a
+# pair is the farthest of its data set; dnadist has no cap of its own.
+SATURATION_MARGIN = 1.0
+
+
+def capped_distances(matrix):
+    finite = [value for row in matrix for value in row if value >= 0]
+    cap = max(finite, default=0.0) + SATURATION_MARGIN
+    return [[cap if value < 0 else value for value in row] for row in matrix]
+
+
+def write_distances(matrices, path):
+    """Square matrices as neighbor reads them: the taxa count, then per
+    taxon its name in ten characters and its row."""
+    with open(path, "w") as file:
+        for names, matrix in matrices:
+            file.write(f"{len(names)}\n")
+            for name, row in zip(names, matrix):
+                file.write(f"{name:<10}" + " ".join(f"{value:.6f}" for value in row) + "\n")
 
 
 def parsimony(job, datasets, method, seed):
@@ -300,13 +347,18 @@ def fasttree(job, datasets, method, seed):
 def tree_puzzle(job, datasets, method, seed):
     """TREE-PUZZLE on each data set: quartet puzzling with maximum
     likelihood quartet weights, as many puzzling steps as tessaly's
-    orderings, its own majority-rule consensus; the model's ts/tv and base
-    frequencies fixed where the model fixes them, estimated otherwise."""
+    orderings; the model's ts/tv and base frequencies fixed where the model
+    fixes them, estimated otherwise. With `consensus: consense` its
+    puzzling-step trees (listed as unique topologies with their counts) go
+    through PHYLIP consense as tessaly's orderings' trees do; with
+    `consensus: own` its own majority-rule consensus is kept."""
     steps, tstv, equal = PUZZLE_MODELS[model_of(method, PUZZLE_MODELS)]
     if tstv is None and method["model"] == "K2P":
         tstv = method.get("tstv")
+    through_consense = puzzle_consensus(method) == "consense"
     answers = "m\n" * steps + (f"t\n{tstv}\n" if tstv is not None else "")
-    answers += ("f\n25\n25\n25\n" if equal else "") + f"n\n{method['steps']}\ny\n"
+    answers += ("f\n25\n25\n25\n" if equal else "") + ("j\n" if through_consense else "")
+    answers += f"n\n{method['steps']}\ny\n"
     expected = [
         # A file "intree" in the folder would make it evaluate that tree.
         "Type of analysis?  Tree reconstruction",
@@ -316,6 +368,7 @@ def tree_puzzle(job, datasets, method, seed):
         "Model of rate heterogeneity?  Uniform rate",
         *([f"Transition/transversion parameter?  {float(tstv):.2f}"] if tstv is not None else []),
         *(["Nucleotide frequencies?  Use specified values"] if equal else []),
+        *(["List puzzling step trees?  Unique topologies\n"] if through_consense else []),
     ]
     program = installed_program("tree-puzzle", "tree-puzzle")
     trees = job.path("outtree")
@@ -325,13 +378,63 @@ def tree_puzzle(job, datasets, method, seed):
             since = job.log_size()
             job.run([program, f"-randseed={seed + index}", "data"], answers=answers)
             expect_settings(job.log_since(since), expected, job.log)
-            with open(job.path("data.tree")) as file:
-                # The tree opens with a comment of its likelihood.
-                out.write(re.sub(r"\[[^\]]*\]", "", file.read()).strip() + "\n")
+            if through_consense:
+                with open(job.path("data.ptorder")) as file:
+                    steps_trees = step_trees(file.read(), method["steps"], job.log)
+                tree = consensus(job, steps_trees, method["phylip"])
+            else:
+                with open(job.path("data.tree")) as file:
+                    tree = file.read()
+            # A tree opens with a comment of its likelihood.
+            out.write(re.sub(r"\[[^\]]*\]", "", tree).strip() + "\n")
             for name in os.listdir(job.folder):
                 if name.startswith("data"):
                     os.remove(job.path(name))
     return trees, None
+
+
+PUZZLE_CONSENSUS = ("consense", "own")
+
+
+def puzzle_consensus(method):
+    rule = method.get("consensus", "consense")
+    if rule not in PUZZLE_CONSENSUS:
+        raise MethodError(f"tree-puzzle consensus {rule!r}: use one of {', '.join(PUZZLE_CONSENSUS)}")
+    return rule
+
+
+# A line of TREE-PUZZLE's list of unique puzzling-step topologies:
+# "[ rank. count percent ... ]tree;".
+STEP_TOPOLOGY = re.compile(r"^\[\s*\d+\.\s+(\d+)\s[^\]]*\]\s*(\S.*;)\s*$")
+
+
+def step_trees(text, steps, log):
+    """Every puzzling step's tree, each unique topology as often as it came."""
+    trees = []
+    for line in text.splitlines():
+        if line.strip():
+            found = STEP_TOPOLOGY.match(line)
+            if not found:
+                raise MethodError(f"TREE-PUZZLE's list of step trees has the line {line!r}; see {log}")
+            trees += [found.group(2)] * int(found.group(1))
+    if len(trees) != steps:
+        raise MethodError(f"TREE-PUZZLE listed {len(trees)} step trees for {steps} puzzling steps; see {log}")
+    return trees
+
+
+def consensus(job, trees, phylip):
+    """PHYLIP consense with its defaults, as tessaly runs it: the extended
+    majority rule, the trees unrooted, in a folder of its own (consense asks
+    before it replaces a file)."""
+    folder = job.path("consense")
+    fresh_folder(folder)
+    with open(os.path.join(folder, "intree"), "w") as file:
+        file.write("\n".join(trees) + "\n")
+    since = job.log_size()
+    job.run([phylip_program(phylip, "consense")], answers="Y\n", cwd=folder)
+    expect_settings(job.log_since(since), ["Consensus type (MRe, strict, MR, Ml):  Majority rule (extended)"], job.log)
+    with open(os.path.join(folder, "outtree")) as file:
+        return file.read()
 
 
 def iqtree(job, datasets, method, seed):
@@ -369,22 +472,61 @@ PEERS = {
 }
 
 
+# Tessaly's quartet scorers, each with the models it takes, and the
+# options that choose them; the invariants with JC are tessaly's default,
+# which takes no option, so that its runs stay those of a tessaly without
+# scorers.
+TESSALY_SCORERS = {"invariants": ["JC"], "four-point": ["JC", "K2P"], "ml": ["JC", "K2P"]}
+TESSALY_SCORER_NAMES = {
+    "invariants": "Jukes-Cantor invariants",
+    "four-point": "four-point condition on {model} distances",
+    "ml": "quartet maximum likelihood ({model})",
+}
+
+
+def tessaly_options(method):
+    """tessaly's options of a method: its scorer, model and weights."""
+    scorer = method.get("scorer") or "invariants"
+    if scorer not in TESSALY_SCORERS:
+        raise MethodError(f"tessaly scorer {scorer!r}: use one of {', '.join(TESSALY_SCORERS)}")
+    model = method.get("model")
+    if model not in TESSALY_SCORERS[scorer]:
+        raise MethodError(f"tessaly scorer {scorer} takes the models {', '.join(TESSALY_SCORERS[scorer])}, not {model!r}")
+    if method.get("weights") and scorer != "ml":
+        raise MethodError(f"tessaly scorer {scorer}: weights come with the scorer ml only")
+    if scorer == "invariants":
+        return []
+    return ["--scorer", scorer, "--model", model.lower(), *(["--weights"] if method.get("weights") else [])]
+
+
 LABELS = {
-    "tessaly": "Tessaly (quartet puzzling, JC invariants)",
+    "tessaly": "Tessaly",
     "nj": "neighbour joining",
     "parsimony": "parsimony (dnapars)",
     "fasttree": "FastTree",
     "tree-puzzle": "TREE-PUZZLE",
     "iqtree": "IQ-TREE",
 }
+TESSALY_LABELS = {"invariants": "invariants", "four-point": "four-point", "ml": "ML"}
 
 
 def label(method):
     """A method's name in the plot's legend."""
     model = method.get("model")
-    if method["program"] in ("tessaly", "parsimony"):
-        return LABELS[method["program"]]
-    return f"{LABELS[method['program']]} ({model})"
+    program = method["program"]
+    if program == "parsimony":
+        return LABELS[program]
+    if program == "tessaly":
+        scorer = method.get("scorer") or "invariants"
+        return f"Tessaly {TESSALY_LABELS[scorer]}{' weighted' if method.get('weights') else ''} ({model})"
+    if program == "tree-puzzle":
+        return f"TREE-PUZZLE ({model}){', own consensus' if puzzle_consensus(method) == 'own' else ''}"
+    return f"{LABELS[program]} ({model})"
+
+
+# The consensus rules, as results.md names them.
+CONSENSE_RULE = "PHYLIP `consense` extended majority rule (fully resolved)"
+PUZZLE_OWN_RULE = "TREE-PUZZLE's own 50 % majority-rule consensus (unresolved below 50 %)"
 
 
 def describe(method):
@@ -394,10 +536,15 @@ def describe(method):
         model_of(method, PROGRAM_MODELS[program])
     tstv = method.get("tstv")
     if program == "tessaly":
-        return f"tessaly, Jukes-Cantor invariants, {method['steps']} random orderings, `consense` majority rule"
+        options = tessaly_options(method)
+        scorer = TESSALY_SCORER_NAMES[method.get("scorer") or "invariants"].format(model=model)
+        return (f"tessaly{''.join(' ' + option for option in options)}: {scorer}"
+                + (", posterior weights in the puzzling penalties" if method.get("weights") else "")
+                + f", {method['steps']} random orderings, {CONSENSE_RULE}")
     if program == "nj":
         ratio = f", ts/tv {tstv}" if model in ("F84", "K2P") and tstv is not None else ", ts/tv 2.0" if model in ("F84", "K2P") else ""
-        return f"PHYLIP dnadist {DNADIST_DISTANCES[model]} distances{ratio}, then neighbor"
+        return (f"PHYLIP dnadist {DNADIST_DISTANCES[model]} distances{ratio}, saturated pairs capped at the data "
+                f"set's largest distance + {SATURATION_MARGIN:g}, then neighbor")
     if program == "parsimony":
         return "PHYLIP dnapars, one most parsimonious tree"
     if program == "fasttree":
@@ -405,26 +552,30 @@ def describe(method):
     if program == "tree-puzzle":
         steps, fixed, equal = PUZZLE_MODELS[model]
         fixed = fixed if fixed is not None else tstv if model == "K2P" else None
+        rule = f"its step trees through {CONSENSE_RULE}" if puzzle_consensus(method) == "consense" else PUZZLE_OWN_RULE
         return (f"TREE-PUZZLE {PUZZLE_MODEL_NAMES[steps].split()[0]}"
                 + (f", ts/tv {fixed}" if fixed is not None else ", ts/tv estimated")
                 + (", equal base frequencies" if equal else ", base frequencies estimated")
-                + f", {method['steps']} puzzling steps, majority-rule consensus")
+                + f", {method['steps']} puzzling steps, {rule}")
     return f"IQ-TREE 2 -m {model} -T 1"
 
 
 def run_peer(job, data, method, seed):
-    """Runs a peer method on every data set of the data file `data`; returns
-    its trees, one per data set, with the taxa's own names, and dnadist's
-    saturated pairs per data set (None for other programs)."""
+    """Runs a peer method on the data sets of the data file `data` (the
+    first `datasets` of them where the method names a number); returns its
+    trees, one per data set, with the taxa's own names, dnadist's saturated
+    pairs per data set (None for other programs), and each data set's
+    taxa."""
     fresh_folder(job.folder)
-    datasets = read_data_file(data)
+    datasets = read_data_file(data)[: method.get("datasets")]
     write_phylip_file(datasets, job.path("infile"))
     tree_file, saturated = PEERS[method["program"]](job, datasets, method, seed)
     if not os.path.isfile(tree_file):
         raise MethodError(f"{method['program']} wrote no trees; see {job.log}")
     with open(tree_file) as file:
         trees = split_trees(file.read(), len(datasets), f"{method['program']}'s {tree_file}")
-    return [rename_tree(tree, names) for tree, (names, _) in zip(trees, datasets)], saturated
+    renamed = [rename_tree(tree, names) for tree, (names, _) in zip(trees, datasets)]
+    return renamed, saturated, [len(names) for names, _ in datasets]
 
 
 # --- scoring ----------------------------------------------------------------

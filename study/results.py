@@ -1,7 +1,8 @@
 """What each method's job leaves for the table, in <method>/result.json of
 its cell: per data set the tree, its symmetric difference from the model
-tree (treedist's), its false positive and false negative splits, and
-what the method measures of its own (dnadist's saturated pairs, tessaly's
+tree (treedist's), its false positive and false negative splits, its
+quartet distance from the model tree, its taxa, and what the method
+measures of its own (dnadist's saturated pairs, tessaly's
 quartet errors); the wall and CPU time of its programs; the versions they
 gave; and the machine it ran on."""
 
@@ -11,6 +12,7 @@ import platform
 import re
 import time
 
+import quartets
 import splits
 from methods import MethodError
 
@@ -47,16 +49,18 @@ def machine():
     return f"{model}, {os.cpu_count()} cores, {platform.system()} {platform.release()}"
 
 
-def record(path, job, trees, distances, reference, extra=None):
+def record(path, job, trees, distances, reference, taxa, extra=None):
     """Writes a method's result.json; the split errors of every tree must
     add up to treedist's distance, or the trees were not read as treedist
     read them."""
     with open(reference) as file:
         model_tree = file.read()
     errors = []
+    quartet_distances = []
     for index, (tree, distance) in enumerate(zip(trees, distances)):
         try:
             positives, negatives = splits.split_errors(tree, model_tree)
+            quartet_distances.append(quartets.quartet_distance(tree, model_tree))
         except splits.TreeError as error:
             raise MethodError(f"data set {index + 1}: {error}; see {job.log}") from None
         if positives + negatives != distance:
@@ -71,6 +75,8 @@ def record(path, job, trees, distances, reference, extra=None):
         "distances": distances,
         "false positives": [positives for positives, _ in errors],
         "false negatives": [negatives for _, negatives in errors],
+        "quartet distances": quartet_distances,
+        "taxa": taxa,
         "wall": job.wall,
         "cpu": job.cpu,
         "started": job.started,
