@@ -76,8 +76,8 @@ demo: deps-demo
 	tools/demo.sh $(BUILD)
 
 # The accuracy study (study/): locally on all cores, or on the machine's
-# Slurm cluster. DESIGN is one of study/designs/ (default, jc, models,
-# random, violation); its results go to study/results/DESIGN/ (with
+# Slurm cluster. DESIGN is one of study/designs/ (default, jc, models, grid,
+# hetero, mid, random, violation); its results go to study/results/DESIGN/ (with
 # STUDY_CONFIG, study/results/DESIGN-TAG/). STUDY_CONFIG
 # overrides values of the design ("datasets=200 lengths=[100,1000]");
 # STUDY_ARGS passes more options to snakemake.

@@ -201,6 +201,12 @@ def fresh_folder(folder):
     os.makedirs(folder)
 
 
+def multiple_data_sets(count, kind, after=""):
+    """A PHYLIP program's M answers for `count` data sets; it refuses M
+    with one."""
+    return f"M\n{kind}{count}\n{after}" if count > 1 else ""
+
+
 def phylip_seed(seed):
     """PHYLIP's random number seeds must be odd."""
     return 2 * (seed % 1000000000) + 1
@@ -246,7 +252,7 @@ def neighbour_joining(job, datasets, method, seed):
     answers = "D\n" * DNADIST_ANSWERS.index(model)
     if method.get("tstv") is not None and model in ("F84", "K2P"):
         answers += f"T\n{method['tstv']}\n"
-    answers += f"M\nD\n{len(datasets)}\nY\n"
+    answers += multiple_data_sets(len(datasets), "D\n") + "Y\n"
     since = job.log_size()
     job.run([phylip_program(method["phylip"], "dnadist")], answers=answers)
     expect_settings(job.log_since(since), [f"Distance (F84, Kimura, Jukes-Cantor, LogDet)?  {DNADIST_DISTANCES[model]}"], job.log)
@@ -257,7 +263,8 @@ def neighbour_joining(job, datasets, method, seed):
     os.replace(job.path("outfile"), job.path("dnadist-distances"))
     write_distances([(names, capped_distances(matrix)) for names, matrix in matrices], job.path("infile"))
     since = job.log_size()
-    job.run([phylip_program(method["phylip"], "neighbor")], answers=f"M\n{len(datasets)}\n{phylip_seed(seed)}\nY\n")
+    answers = multiple_data_sets(len(datasets), "", f"{phylip_seed(seed)}\n") + "Y\n"
+    job.run([phylip_program(method["phylip"], "neighbor")], answers=answers)
     expect_settings(job.log_since(since), ["Neighbor-joining or UPGMA tree?  Neighbor-joining"], job.log)
     return job.path("outtree"), saturated
 
@@ -323,7 +330,7 @@ def write_distances(matrices, path):
 def parsimony(job, datasets, method, seed):
     """dnapars, keeping one most parsimonious tree per data set (V 1): with
     several data sets it adds the taxa in a random order, from the seed."""
-    answers = f"M\nD\n{len(datasets)}\n{phylip_seed(seed)}\n1\nV\n1\nY\n"
+    answers = multiple_data_sets(len(datasets), "D\n", f"{phylip_seed(seed)}\n1\n") + "V\n1\nY\n"
     since = job.log_size()
     job.run([phylip_program(method["phylip"], "dnapars")], answers=answers)
     expect_settings(job.log_since(since), ["Number of trees to save?  1\n"], job.log)

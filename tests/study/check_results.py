@@ -18,12 +18,12 @@ import math
 import re
 import sys
 
-LEGEND = {"tessaly": "Tessaly", "nj": "neighbour joining", "nj-jc": "neighbour joining (JC)",
+LEGEND = {"tessaly": "Tessaly invariants", "tree-puzzle-own": "TREE-PUZZLE (JC), own consensus", "nj": "neighbour joining", "nj-jc": "neighbour joining (JC)",
           "nj-k2p": "neighbour joining (K2P)", "parsimony": "parsimony", "ml": "FastTree",
           "tree-puzzle": "TREE-PUZZLE", "iqtree": "IQ-TREE"}
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 TIME_COLUMNS = ("wall seconds", "cpu seconds")
-NUMBER = re.compile(r"-?\d+(?:\.\d+)?")
+NUMBER = re.compile(r"[-+]?\d+(?:\.\d+)?(?:e[-+]\d+)?")
 
 
 def check(condition, message):
@@ -104,8 +104,15 @@ def expected_entries(row):
         "Recovered": ([100 * int(row["zeros"]) / n, 100 * low, 100 * high], " *" if significant("mcnemar p holm") else ""),
         "Mean symmetric": ([value(row, "mean distance"), value(row, "standard error")],
                            " *" if significant("sign p holm") else ""),
-        "False positive": ([value(row, column) for column in
-                            ("false positives", "false positives se", "false negatives", "false negatives se")], ""),
+        "Recovery difference": ([value(row, column) for column in
+                                 ("recovery difference", "recovery difference low", "recovery difference high",
+                                  "mcnemar p holm")], " *" if significant("mcnemar p holm") else ""),
+        "False negative": ([value(row, column) for column in
+                            ("false negatives", "false negatives se", "false positives", "false positives se")], ""),
+        "Symmetric difference minus": ([value(row, column) for column in
+                                        ("distance difference", "distance difference low", "distance difference high",
+                                         "sign p holm")], " *" if significant("sign p holm") else ""),
+        "Quartet distance": ([value(row, "quartet distance", 100), value(row, "quartet distance se", 100)], ""),
         "Tessaly's quartet": ([value(row, column) for column in
                                ("quartet errors", "quartet errors se", "quartet error ties")], ""),
         "dnadist's": ([value(row, "saturated pairs"), flagged], " †" if flagged else ""),
@@ -122,7 +129,7 @@ def check_markdown(rows, markdown, methods):
         title = section.split("\n", 1)[0]
         lines = [line for line in section.splitlines() if line.startswith("| ")]
         if title == "Methods":
-            check([line.split(" | ")[0][2:] for line in lines[1:]] == methods, "results.md: the methods' table")
+            check(sorted(line.split(" | ")[0][2:] for line in lines[1:]) == sorted(methods), "results.md: the methods' table")
             continue
         if title.startswith("Machine"):
             match = re.search(r"took ([\d.]+) s wall and ([\d.]+) s CPU", section)
@@ -149,15 +156,18 @@ def check_markdown(rows, markdown, methods):
                     check(all(figure is None for figure in figures), f"results.md: {title}, {cell}, {method} is empty")
                     continue
                 found = [float(number) for number in NUMBER.findall(entry)]
-                digits = [len(number.split(".")[1]) if "." in number else 0 for number in NUMBER.findall(entry)]
+                digits = [len(number.split("e")[0].split(".")[1]) if "." in number else 0 for number in NUMBER.findall(entry)]
                 wanted = [figure for figure in figures if figure is not None]
                 check(len(found) == len(wanted) and all(
-                    abs(got - want) <= 0.5 * 10 ** -places + 1e-4 * max(1, abs(want))
-                    for got, want, places in zip(found, wanted, digits)
+                    abs(got - want) <= 0.5 * 10 ** -places * (abs(want) if "e" in shown_number else 1)
+                    + 1e-4 * max(1, abs(want))
+                    for got, want, places, shown_number in zip(found, wanted, digits, NUMBER.findall(entry))
                 ), f"results.md: {title}, {cell}, {method}: {entry} where results.csv gives {wanted}")
                 check(entry.endswith(mark) and (mark or not entry.endswith(("*", "†"))),
                       f"results.md: {title}, {cell}, {method}: {entry} is marked otherwise than results.csv says")
-    wanted = {"Recovered", "Mean symmetric", "False positive", "Time", *(["Tessaly's quartet"] if "tessaly" in methods else [])}
+    wanted = {"Recovered", "Mean symmetric", "False negative", "Quartet distance", "Time",
+              *(["Tessaly's quartet"] if "tessaly" in methods else []),
+              *(["Recovery difference", "Symmetric difference minus"] if "tessaly" in methods and len(methods) > 1 else [])}
     check(wanted <= seen, f"results.md has only the tables {seen}")
     # The marks come from Holm's correction over the peers of each cell.
     for cell_rows in by_cell.values():

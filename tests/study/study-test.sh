@@ -139,7 +139,7 @@ run_study "$work/many" --cores 4 --show-failed-logs \
 many_titles=$(printf '%s|' "${many[@]}")
 check_results "$work/many/results/many" 2 "tessaly nj-k2p" "${many_cells[*]}" "${many_titles%|}"
 grep -qF "tree depth (largest distance)" "$work/many/results/many/accuracy.svg" || fail "the depths are not on the x axis"
-for said in "--model K2P --kappa 4" "scaled to 0.2, 0.6" "| nj-k2p | K2P | PHYLIP dnadist Kimura 2-parameter distances, ts/tv 2.0, then neighbor |"; do
+for said in "--model K2P --kappa 4" "scaled to 0.2, 0.6" "| nj-k2p | K2P | 2 | PHYLIP dnadist Kimura 2-parameter distances, ts/tv 2.0, saturated pairs capped at the data set's largest distance + 1, then neighbor |"; do
   grep -qF -- "$said" "$work/many/results/many/results.md" || fail "results.md does not say: $said"
 done
 echo "all ${#many[@]} trees at two depths reported: ${many[*]}"
@@ -160,10 +160,47 @@ run_study "$work/outside" --cores 4 || { cat "$work/outside.log"; fail "the run 
 check_results "$work/outside/results/outside" 2 "tessaly nj-k2p" "elsewhere_150 balanced_d0.3_60" "elsewhere|balanced"
 grep -qF '"format": "phylip-sequential"' "$work/outside/results/outside/work/elsewhere_150/Summary_elsewhere_150" \
   || fail "tessaly did not read the data made elsewhere with its format"
+
+# Tessaly alone on data in FASTA and in a file whose first line is blank:
+# the table takes the taxa from Tessaly's own reading.
+"$simulate" --tree "$source_dir/examples/models/AA.nwk" --sites 150 --format fasta --seed 5 --output "$work/made.fasta"
+{ echo; "$simulate" --tree "$source_dir/examples/models/AA.nwk" --sites 150 --datasets 2 --seed 6; } >"$work/blank-first.txt"
+sed -e "s|^design: .*|design: alone|" -e "s|^trees: \[\]|trees: [fasta, blank]|" \
+  -e "s|^methods: .*|methods: [tessaly]|" "$work/many.yaml" >"$work/alone.yaml"
+cat >>"$work/alone.yaml" <<EOF
+data_files:
+  fasta: {file: $work/made.fasta, tree: $source_dir/examples/models/AA.nwk, sites: 150, format: fasta}
+  blank: {file: $work/blank-first.txt, tree: $source_dir/examples/models/AA.nwk, sites: 150}
+EOF
+study_yaml=$work/alone.yaml
+mkdir "$work/alone"
+run_study "$work/alone" --cores 2 || { cat "$work/alone.log"; fail "the run of tessaly alone on FASTA data failed"; }
+python3 - "$work/alone/results/alone/results.csv" <<'PY' || fail "results.csv of tessaly alone is not that of its data"
+import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1])))
+assert [(row["model tree"], row["data sets"], row["taxa"]) for row in rows] == [("fasta", "1", "12"), ("blank", "2", "12")], rows
+PY
+
+# seqboot's sequential output wraps each sequence over lines, which the
+# peers' input cannot hold: refused before any job, beside a peer.
+mkdir "$work/seqboot"
+"$simulate" --tree "$source_dir/examples/models/AA.nwk" --sites 150 --format phylip --seed 8 --output "$work/seqboot/infile"
+(cd "$work/seqboot" && printf 'R\n2\nI\nY\n12345\n' | /usr/lib/phylip/bin/seqboot >/dev/null)
+sed -e "s|^design: .*|design: seqboot|" -e "s|^trees: \[\]|trees: [boot]|" "$work/many.yaml" >"$work/boot.yaml"
+cat >>"$work/boot.yaml" <<EOF
+data_files:
+  boot: {file: $work/seqboot/outfile, tree: $source_dir/examples/models/AA.nwk, sites: 150, format: phylip-sequential}
+EOF
+study_yaml=$work/boot.yaml
+mkdir "$work/missing"
+if run_study "$work/missing" --dryrun; then
+  fail "a study whose peers cannot read its data file started"
+fi
+grep -qF "data file boot: the peers cannot read it" "$work/missing.log" \
+  || { cat "$work/missing.log"; fail "the data file the peers cannot read was not refused with its reason"; }
 study_yaml=$work/many.yaml
 
 # A listed tree without its model file is refused before any job.
-mkdir "$work/missing"
 if run_study "$work/missing" --dryrun --config 'trees=[balanced,absent]'; then
   fail "a study with a missing model tree started"
 fi
