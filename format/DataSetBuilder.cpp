@@ -36,6 +36,13 @@ std::size_t siteCount(std::string_view text, const SiteSyntax& syntax)
     }));
 }
 
+std::string taxonName(std::string_view given)
+{
+    std::string name(given);
+    std::replace_if(name.begin(), name.end(), isBlank, '_');
+    return name;
+}
+
 DataSetBuilder::DataSetBuilder(FileReading& file, int number, int line) : file_(file)
 {
     set_.number = number;
@@ -77,8 +84,7 @@ std::size_t DataSetBuilder::sequenceLength(const std::string& word, int line) co
 
 std::size_t DataSetBuilder::addTaxon(std::string_view given, int line)
 {
-    std::string name(given);
-    std::replace_if(name.begin(), name.end(), isBlank, '_');
+    std::string name = taxonName(given);
     if (name.empty())
         fail(line, "a taxon has no name");
     if (set_.names.size() == static_cast<std::size_t>(MAX_TAXA))

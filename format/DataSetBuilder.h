@@ -118,6 +118,9 @@ private:
 // the syntax skips them, a digit.
 std::size_t siteCount(std::string_view text, const SiteSyntax& syntax);
 
+// A taxon's name as the data set keeps it: blanks inside become '_'.
+std::string taxonName(std::string_view given);
+
 // A word of a file as a message shows it: at most 40 characters, control
 // characters written as \xNN so that they cannot act on the terminal, in
 // single quotes.

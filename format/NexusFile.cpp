@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tessaly {
 
@@ -144,7 +145,18 @@ struct MatrixFormat {
     std::string dataType = "STANDARD";
     bool interleaved = false;
     SiteSyntax syntax;
+    // The taxa the rows may name: a CHARACTERS block's, when the TAXA block
+    // lists them.
+    const std::unordered_set<std::string>* labels = nullptr;
 };
+
+// What a command that would leave sites out says: the readers compare every
+// site of the MATRIX.
+std::string notApplied(const std::string& command, const std::string& otherwise)
+{
+    return command + " is not applied, and tessaly compares every site of the MATRIX: leave those sites out of the "
+                     "MATRIX and NCHAR, or " + otherwise;
+}
 
 class NexusReader {
 public:
@@ -175,6 +187,8 @@ public:
                 readDataBlock(begin.line, upper(name.text));
             else if (name.is("TAXA"))
                 readTaxaBlock(next);
+            else if (name.is("ASSUMPTIONS"))
+                readAssumptionsBlock(next);
             else
                 skipBlock(next);
         }
@@ -221,12 +235,37 @@ private:
     void readTaxaBlock(const DataSetBuilder& set)
     {
         readCommands(set, [&](const Token& command) {
+            if (command.is("TAXLABELS")) {
+                labels_.clear();
+                for (Token label = scanner_.token(set); label.text != ";"; label = scanner_.token(set)) {
+                    if (label.text.empty())
+                        set.fail(scanner_.line(), "the file ends within a command");
+                    labels_.insert(taxonName(label.text));
+                }
+                return true;
+            }
             if (!command.is("DIMENSIONS"))
                 return false;
             readSettings(set, [&](const std::string& key, const Token& value) {
                 if (key == "NTAX")
                     taxaOfTaxaBlock_ = count(set, value);
             });
+            return true;
+        });
+    }
+
+    // The default set of excluded sites (EXSET *) would change what the
+    // data sets compare; other sets are only named.
+    void readAssumptionsBlock(const DataSetBuilder& set)
+    {
+        readCommands(set, [&](const Token& command) {
+            if (!command.is("EXSET"))
+                return false;
+            const Token first = scanner_.token(set);
+            if (!first.quoted && !first.text.empty() && first.text[0] == '*')
+                set.fail(command.line, notApplied("EXSET *", "remove the '*'"));
+            if (first.text != ";")
+                skipCommand(set);
             return true;
         });
     }
@@ -270,6 +309,8 @@ private:
         DataSetBuilder set = sets_.next(beginLine);
         MatrixFormat format;
         format.taxa = blockName == "DATA" ? 0 : taxaOfTaxaBlock_;
+        if (blockName != "DATA" && !labels_.empty())
+            format.labels = &labels_;
         bool read = false;
         readCommands(set, [&](const Token& command) {
             if (command.is("DIMENSIONS")) {
@@ -281,6 +322,8 @@ private:
                 });
             } else if (command.is("FORMAT")) {
                 readFormat(set, format);
+            } else if (command.is("ELIMINATE")) {
+                set.fail(command.line, notApplied("ELIMINATE", "remove the command"));
             } else if (command.is("MATRIX")) {
                 const std::string& type = format.dataType;
                 if (type == "DNA" || type == "RNA" || type == "NUCLEOTIDE") {
@@ -390,6 +433,9 @@ private:
                 if (format.taxa > 0 && set.taxa() == format.taxa)
                     set.fail(name.line, "the row of " + quoted(name.text) + " is one more than the " +
                                             std::to_string(format.taxa) + " of NTAX");
+                if (format.labels != nullptr && format.labels->count(taxonName(name.text)) == 0)
+                    set.fail(name.line, "the row of " + quoted(name.text) +
+                                            " names no taxon of the TAXA block's TAXLABELS");
                 taxon = set.addTaxon(name.text, name.line);
                 taxonOf.emplace(name.text, taxon);
             }
@@ -411,6 +457,7 @@ private:
     FileReading& file_;
     DataSetList sets_;
     std::size_t taxaOfTaxaBlock_ = 0;
+    std::unordered_set<std::string> labels_;  // the TAXA block's TAXLABELS
 };
 
 } // namespace

@@ -106,5 +106,41 @@ TEST(OddInput, NexusMatchcharSitesCountAsTheCharactersTheyStandFor)
     EXPECT_NE(file.warnings[0].find("the sequences hold 8 of N ? .;"), std::string::npos) << file.warnings[0];
 }
 
+// Commands that would leave sites or taxa out of what the MATRIX holds are
+// not applied; a file that gives one is refused rather than compared whole.
+TEST(OddInput, NexusCommandsThatLeaveSitesOutOrNameOtherTaxaAreRefused)
+{
+    const std::string matrix = "matrix a ACGT b ACGA c ACCA d TCCA;\nend;\n";
+    const std::string data = "#NEXUS\nbegin data; dimensions ntax=4 nchar=4; format datatype=dna;\n";
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {data + "eliminate 1-2;\n" + matrix,
+         "data.txt: data set 1, line 3: ELIMINATE is not applied, and tessaly compares every site of the MATRIX: "
+         "leave those sites out of the MATRIX and NCHAR, or remove the command"},
+        {data + matrix + "begin assumptions; exset * unwanted = 3 4; end;\n",
+         "data.txt: data set 2, line 5: EXSET * is not applied, and tessaly compares every site of the MATRIX: "
+         "leave those sites out of the MATRIX and NCHAR, or remove the '*'"},
+        {data + matrix + "begin assumptions; exset *unwanted = 3 4; end;\n",
+         "data.txt: data set 2, line 5: EXSET * is not applied"},
+        {"#NEXUS\nbegin taxa; dimensions ntax=4; taxlabels a b 'c c' e; end;\n"
+         "begin characters; dimensions nchar=4; format datatype=dna;\nmatrix a ACGT b ACGA 'c c' ACCA d TCCA;\nend;\n",
+         "data.txt: data set 1, line 4: the row of 'd' names no taxon of the TAXA block's TAXLABELS"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = refusal(c.text, Format::Nexus);
+        EXPECT_EQ(message.substr(0, c.message.size()), c.message) << c.text;
+    }
+    // An EXSET without '*' only defines a set; TAXLABELS that name the
+    // rows' taxa, in any order, are what the rows say.
+    EXPECT_EQ(read(data + matrix + "begin assumptions; exset unwanted = 3 4; end;\n", Format::Nexus).dataSets.size(), 1u);
+    const DataFile labelled = read("#NEXUS\nbegin taxa; dimensions ntax=4; taxlabels d c b a; end;\n"
+                                   "begin characters; dimensions nchar=4; format datatype=dna;\n" + matrix,
+                                   Format::Nexus);
+    ASSERT_EQ(labelled.dataSets.size(), 1u);
+    EXPECT_EQ(labelled.dataSets[0].names, (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
 } // namespace
 } // namespace tessaly
