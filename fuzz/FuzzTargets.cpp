@@ -2,6 +2,7 @@
 
 #include "common/CommandRunner.h"
 #include "common/PhylipLines.h"
+#include "format/DataFileWriter.h"
 #include "format/Formats.h"
 #include "common/Errors.h"
 #include "common/NewickTree.h"
@@ -10,8 +11,12 @@
 #include "tessaly/phylip/Consense.h"
 #include "tessaly/phylip/Treedist.h"
 #include "common/Text.h"
+#include "common/WholeNumber.h"
+#include "tessaly/driver/MemoryLimit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -101,6 +106,79 @@ void fastaFile(const std::string& input)
 void nexusFile(const std::string& input)
 {
     readAndCheck(input, Format::Nexus, alphabetOf(input));
+}
+
+// Data sets read in any format, written in each and read again, are the
+// same data sets: the writers write what the readers read. The input is
+// read under the dna alphabet (the writers' sites): as NEXUS when it
+// starts with '#', FASTA with '>', else today's format or PHYLIP by its
+// length.
+void formatRoundTrip(const std::string& input)
+{
+    const Format formats[] = {Format::Tessaly, Format::Phylip, Format::Fasta, Format::Nexus};
+    Reading reading;
+    reading.format = startsWith(input, "#")   ? Format::Nexus
+                     : startsWith(input, ">") ? Format::Fasta
+                                              : formats[input.size() % 2];
+    reading.alphabet = Alphabet::Dna;
+    std::istringstream in(input);
+    DataFile file;
+    try {
+        file = readData(in, "data.txt", reading);
+    } catch (const DataFileError&) {
+        return;
+    }
+    if (file.dataSets.empty())
+        return;
+    for (const Format format : formats) {
+        // FASTA holds one data set.
+        const std::size_t count = format == Format::Fasta ? 1 : file.dataSets.size();
+        std::ostringstream written;
+        DataSetWriter writer(written, format);
+        for (std::size_t k = 0; k < count; ++k)
+            writer.write(file.dataSets[k]);
+        reading.format = format;
+        std::istringstream again(written.str());
+        DataFile back;
+        try {
+            back = readData(again, "data.txt", reading);
+        } catch (const DataFileError& error) {
+            throw BrokenPromise("what " + formatName(format) + " wrote is refused: " + error.what() + "\n" +
+                                written.str());
+        }
+        require(back.dataSets.size() == count, "another count of data sets in " + formatName(format));
+        for (std::size_t k = 0; k < count; ++k) {
+            require(back.dataSets[k].names == file.dataSets[k].names &&
+                        back.dataSets[k].sequences == file.dataSets[k].sequences,
+                    "another data set " + std::to_string(k + 1) + " read back from " + formatName(format) + ":\n" +
+                        written.str());
+        }
+    }
+}
+
+// The memory limit of the control groups, from the texts of the process's
+// cgroup and mountinfo files and of every limit file, split at NUL bytes in
+// that order: the limit files it reads lie under the root it is given, and
+// what it finds is the limit they hold.
+void memoryLimit(const std::string& input)
+{
+    const std::size_t first = std::min(input.find('\0'), input.size());
+    const std::size_t second = std::min(input.find('\0', first + 1), input.size());
+    const std::string cgroup = input.substr(0, first);
+    const std::string mountInfo = first < input.size() ? input.substr(first + 1, second - first - 1) : "";
+    const std::string limit = second < input.size() ? input.substr(second + 1) : "";
+    const std::filesystem::path root = "/system-root";
+    const auto limitFile = [&](const std::filesystem::path& path) {
+        require(startsWith(path.lexically_normal().string(), root.string() + "/"),
+                "a limit file read outside the root: " + path.string());
+        return limit;
+    };
+    const std::optional<unsigned long long> found = controlGroupMemoryLimit(cgroup, mountInfo, root, limitFile);
+    std::istringstream words(limit);
+    std::string word;
+    words >> word;
+    const std::optional<unsigned long long> held = parseWholeNumber(word, ~0ULL);
+    require(!found || found == held, "a limit of " + std::to_string(*found) + " where the files hold " + word);
 }
 
 const std::vector<std::string> NAMES{"Homo", "Pan", "Gorilla", "Pongo", "Hylobates"};
@@ -260,6 +338,7 @@ const std::vector<Target>& targets()
         {"program_line", programLine},
         {"quote_path", quotePath}, {"phylip_file", phylipFile},
         {"fasta_file", fastaFile}, {"nexus_file", nexusFile},
+        {"format_round_trip", formatRoundTrip}, {"memory_limit", memoryLimit},
     };
     return all;
 }

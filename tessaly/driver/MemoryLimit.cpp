@@ -37,10 +37,10 @@ std::vector<std::string> split(const std::string& text, char separator)
 
 // The memory hierarchies of mountinfo: "ID PARENT DEV ROOT MOUNT OPTIONS
 // [OPTIONAL...] - TYPE SOURCE SUPER-OPTIONS".
-std::vector<Hierarchy> memoryHierarchies(const fs::path& mountInfo)
+std::vector<Hierarchy> memoryHierarchies(const std::string& mountInfo)
 {
     std::vector<Hierarchy> hierarchies;
-    std::ifstream in(mountInfo);
+    std::istringstream in(mountInfo);
     std::string line;
     while (std::getline(in, line)) {
         const std::vector<std::string> fields = split(line, ' ');
@@ -50,27 +50,30 @@ std::vector<Hierarchy> memoryHierarchies(const fs::path& mountInfo)
         const std::string& type = dash[1];
         const std::vector<std::string> options = split(dash[3], ',');
         const bool version1 = type == "cgroup" && std::find(options.begin(), options.end(), "memory") != options.end();
+        // The kernel gives mount points whole and normal; any other path
+        // could lead out of the root the limit files are read under.
+        const fs::path mountPoint = fields[4];
+        if (!mountPoint.is_absolute() || mountPoint.lexically_normal() != mountPoint)
+            continue;
         if (type == "cgroup2" || version1)
-            hierarchies.push_back({type == "cgroup2", fields[3], fields[4]});
+            hierarchies.push_back({type == "cgroup2", fields[3], mountPoint});
     }
     return hierarchies;
-}
-
-// A limit file of the kernel: a whole number of bytes, or "max".
-std::optional<unsigned long long> limitIn(const fs::path& path)
-{
-    std::ifstream file(path);
-    std::string word;
-    if (!(file >> word))
-        return std::nullopt;
-    return parseWholeNumber(word, ULLONG_MAX);
 }
 
 // The smallest limit in the folder of `group` and its parents up to the
 // hierarchy's mount point.
 std::optional<unsigned long long> limitOnPath(const Hierarchy& hierarchy, const std::string& group,
-                                              const fs::path& root)
+                                              const fs::path& root, const LimitFileReader& limitFile)
 {
+    // A limit file of the kernel: a whole number of bytes, or "max".
+    const auto limitIn = [&limitFile](const fs::path& path) -> std::optional<unsigned long long> {
+        std::istringstream text(limitFile(path));
+        std::string word;
+        if (!(text >> word))
+            return std::nullopt;
+        return parseWholeNumber(word, ULLONG_MAX);
+    };
     // The group as seen from the mount point; a group outside what is
     // mounted (another namespace) has only the mount point's group to go by.
     std::string below;
@@ -79,15 +82,15 @@ std::optional<unsigned long long> limitOnPath(const Hierarchy& hierarchy, const 
     else if (group.compare(0, hierarchy.root.size(), hierarchy.root) == 0 &&
              (group.size() == hierarchy.root.size() || group[hierarchy.root.size()] == '/'))
         below = group.substr(hierarchy.root.size());
-    const char* const limitFile = hierarchy.version2 ? "memory.max" : "memory.limit_in_bytes";
+    const char* const limitName = hierarchy.version2 ? "memory.max" : "memory.limit_in_bytes";
 
     fs::path folder = root / hierarchy.mountPoint.relative_path();
-    std::optional<unsigned long long> smallest = limitIn(folder / limitFile);
+    std::optional<unsigned long long> smallest = limitIn(folder / limitName);
     for (const std::string& name : split(below, '/')) {
         if (name.empty() || name == "." || name == "..")
             continue;
         folder /= name;
-        if (const auto limit = limitIn(folder / limitFile))
+        if (const auto limit = limitIn(folder / limitName))
             smallest = std::min(smallest.value_or(ULLONG_MAX), *limit);
     }
     return smallest;
@@ -112,10 +115,23 @@ unsigned long long addressSpaceInUse(const fs::path& status)
 
 std::optional<unsigned long long> controlGroupMemoryLimit(const SystemFiles& files)
 {
-    const std::vector<Hierarchy> hierarchies = memoryHierarchies(files.processFolder / "mountinfo");
+    const auto text = [](const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream contents;
+        contents << file.rdbuf();
+        return contents.str();
+    };
+    return controlGroupMemoryLimit(text(files.processFolder / "cgroup"), text(files.processFolder / "mountinfo"),
+                                   files.root, text);
+}
+
+std::optional<unsigned long long> controlGroupMemoryLimit(const std::string& cgroup, const std::string& mountInfo,
+                                                          const fs::path& root, const LimitFileReader& limitFile)
+{
+    const std::vector<Hierarchy> hierarchies = memoryHierarchies(mountInfo);
     std::optional<unsigned long long> smallest;
     // Lines "ID:CONTROLLERS:GROUP"; version 2 is "0::GROUP".
-    std::ifstream membership(files.processFolder / "cgroup");
+    std::istringstream membership(cgroup);
     std::string line;
     while (std::getline(membership, line)) {
         const std::size_t first = line.find(':');
@@ -131,7 +147,7 @@ std::optional<unsigned long long> controlGroupMemoryLimit(const SystemFiles& fil
         for (const Hierarchy& hierarchy : hierarchies) {
             if (hierarchy.version2 != version2)
                 continue;
-            if (const auto limit = limitOnPath(hierarchy, group, files.root))
+            if (const auto limit = limitOnPath(hierarchy, group, root, limitFile))
                 smallest = std::min(smallest.value_or(ULLONG_MAX), *limit);
         }
     }

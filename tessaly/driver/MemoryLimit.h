@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace tessaly {
 
@@ -18,6 +20,15 @@ struct SystemFiles {
 // the memory controller's group) and version 2 (memory.max), a limit on a
 // parent group (a batch system's job) included; nothing when none is set.
 std::optional<unsigned long long> controlGroupMemoryLimit(const SystemFiles& files);
+
+// What a limit file holds (empty when it cannot be read), by its path.
+using LimitFileReader = std::function<std::string(const std::filesystem::path&)>;
+
+// The same from the texts of the process's cgroup and mountinfo files;
+// the limit files, under `root`, are read through `limitFile`.
+std::optional<unsigned long long> controlGroupMemoryLimit(const std::string& cgroup, const std::string& mountInfo,
+                                                          const std::filesystem::path& root,
+                                                          const LimitFileReader& limitFile);
 
 // The memory the run may take: the machine's, or less under a control
 // group's memory limit or an address-space limit.
