@@ -9,10 +9,12 @@
 # consense that copies one tree (its trees as a run spends them). Then the
 # whole analysis of the one data set: tessaly with PER_SET orderings (real
 # consense), TREE-PUZZLE with PER_SET steps, FastTree and IQ-TREE (both
-# Jukes-Cantor), on the same file. Every program runs on one thread.
+# Jukes-Cantor), on the same file, in turn REPEATS times, with the medians
+# and tessaly's ratio to each. Every program runs on one thread.
 # Environment: TP_STEPS ("S1 S2", default 1000 11000 up to 40 taxa),
 # TESSALY_ORDERINGS ("O1 O2", default 100 10100), PER_SET (default 1000),
-# REPEATS (default 3).
+# REPEATS (default 3), WHOLE_ONLY=1 for the whole analyses alone and without
+# TREE-PUZZLE (whose quartets take minutes past 60 taxa).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 taxa=${2:-40}
@@ -41,17 +43,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A random binary model tree on t0..t(TAXA-1): join two random clades until
-# three are left. A generator of its own (minstd) gives the same tree with
-# any awk.
-awk -v n="$taxa" -v seed=12345 'function u() { seed = (seed * 48271) % 2147483647; return seed / 2147483647 }
-  function len() { return sprintf("%.4f", 0.02 + 0.18 * u()) }
-  function take(  i, c) { i = int(u() * k) + 1; if (i > k) i = k; c = clade[i]; clade[i] = clade[k]; k--; return c }
-  BEGIN {
-    for (k = 0; k < n; k++) clade[k + 1] = "t" k
-    while (k > 3) { a = take(); b = take(); clade[++k] = "(" a ":" len() "," b ":" len() ")" }
-    print "(" clade[1] ":" len() "," clade[2] ":" len() "," clade[3] ":" len() ");"
-  }' > "$work/model.nwk"
+"$(dirname "$0")/model-tree.sh" "$taxa" > "$work/model.nwk"
 "$build/simulate/tessaly-simulate" --tree "$work/model.nwk" --sites "$sites" --seed 1 \
   --output "$work/xA_peer" --reference "$work/AA.tree"
 
@@ -141,41 +133,52 @@ fastest() {
   echo "$best"
 }
 
-echo "$taxa taxa, $sites sites; TREE-PUZZLE $s1 and $s2 steps, tessaly $o1 and $o2 orderings, fastest of $repeats"
-p1=$(fastest puzzle_once "$s1")
-p2=$(fastest puzzle_once "$s2")
-q1=$(fastest tessaly_once "$o1")
-q2=$(fastest tessaly_once "$o2")
+if [ "${WHOLE_ONLY:-0}" != 1 ]; then
+  echo "$taxa taxa, $sites sites; TREE-PUZZLE $s1 and $s2 steps, tessaly $o1 and $o2 orderings, fastest of $repeats"
+  p1=$(fastest puzzle_once "$s1")
+  p2=$(fastest puzzle_once "$s2")
+  q1=$(fastest tessaly_once "$o1")
+  q2=$(fastest tessaly_once "$o2")
 
-u1=$(fastest tessaly_once "$o1" copy)
-u2=$(fastest tessaly_once "$o2" copy)
+  u1=$(fastest tessaly_once "$o1" copy)
+  u2=$(fastest tessaly_once "$o2" copy)
 
-read -r q1 c1 <<< "$q1"
-read -r q2 c2 <<< "$q2"
-read -r u1 v1 <<< "$u1"
-read -r u2 v2 <<< "$u2"
+  read -r q1 c1 <<< "$q1"
+  read -r q2 c2 <<< "$q2"
+  read -r u1 v1 <<< "$u1"
+  read -r u2 v2 <<< "$u2"
 
-awk -v p1="$p1" -v p2="$p2" -v s1="$s1" -v s2="$s2" -v q1="$q1" -v q2="$q2" -v o1="$o1" -v o2="$o2" \
-    -v c1="$c1" -v c2="$c2" -v u1="$u1" -v u2="$u2" 'BEGIN {
-  p = (p2 - p1) / (s2 - s1) / 1000; q = (q2 - q1) / (o2 - o1) / 1000
-  r = (q2 - c2 - q1 + c1) / (o2 - o1) / 1000
-  printf "TREE-PUZZLE: %10.2f us per puzzling step (%.2f s for %d, %.2f s for %d)\n", p, p1 / 1e9, s1, p2 / 1e9, s2
-  if (p <= 0) print "TREE-PUZZLE: the extra steps drowned in the noise of its quartet evaluation; widen TP_STEPS"
-  printf "tessaly:     %10.2f us per puzzled tree (%.2f s for %d, %.2f s for %d), %.2f us of it without consense\n", \
-         q, q1 / 1e9, o1, q2 / 1e9, o2, r
-  u = (u2 - u1) / (o2 - o1) / 1000
-  printf "tessaly:     %10.2f us per puzzled tree as a run spends it (consense copying one tree)\n", u
-  if (q > 0 && p > 0) printf "ratio TREE-PUZZLE / tessaly: %.1f (%.1f without consense, %.1f as a run spends it)\n", \
-                             p / q, (r > 0 ? p / r : 0), (u > 0 ? p / u : 0)
-  else print "ratio TREE-PUZZLE / tessaly: undefined (a difference not above zero)"
-}'
+  awk -v p1="$p1" -v p2="$p2" -v s1="$s1" -v s2="$s2" -v q1="$q1" -v q2="$q2" -v o1="$o1" -v o2="$o2" \
+      -v c1="$c1" -v c2="$c2" -v u1="$u1" -v u2="$u2" 'BEGIN {
+    p = (p2 - p1) / (s2 - s1) / 1000; q = (q2 - q1) / (o2 - o1) / 1000
+    r = (q2 - c2 - q1 + c1) / (o2 - o1) / 1000
+    printf "TREE-PUZZLE: %10.2f us per puzzling step (%.2f s for %d, %.2f s for %d)\n", p, p1 / 1e9, s1, p2 / 1e9, s2
+    if (p <= 0) print "TREE-PUZZLE: the extra steps drowned in the noise of its quartet evaluation; widen TP_STEPS"
+    printf "tessaly:     %10.2f us per puzzled tree (%.2f s for %d, %.2f s for %d), %.2f us of it without consense\n", \
+           q, q1 / 1e9, o1, q2 / 1e9, o2, r
+    u = (u2 - u1) / (o2 - o1) / 1000
+    printf "tessaly:     %10.2f us per puzzled tree as a run spends it (consense copying one tree)\n", u
+    if (q > 0 && p > 0) printf "ratio TREE-PUZZLE / tessaly: %.1f (%.1f without consense, %.1f as a run spends it)\n", \
+                               p / q, (r > 0 ? p / r : 0), (u > 0 ? p / u : 0)
+    else print "ratio TREE-PUZZLE / tessaly: undefined (a difference not above zero)"
+  }'
 
-echo "one data set, whole analysis, fastest of $repeats (ms):"
-t=$(fastest tessaly_once "$per_set"); t=${t%% *}
-p=$(fastest puzzle_once "$per_set")
-f=$(fastest fasttree_once)
-i=$(fastest iqtree_once)
-awk -v t="$t" -v p="$p" -v f="$f" -v i="$i" -v n="$per_set" 'BEGIN {
-  printf "  tessaly %d orderings %10.1f\n  TREE-PUZZLE %d steps %10.1f\n  FastTree %20.1f\n  IQ-TREE %21.1f\n", \
-         n, t / 1e6, n, p / 1e6, f / 1e6, i / 1e6
+fi
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+# The four in turn, so that a change in the machine's load falls on all.
+echo "one data set, whole analysis, median of $repeats runs in turn (ms):"
+: > "$work/whole-t"; : > "$work/whole-p"; : > "$work/whole-f"; : > "$work/whole-i"
+for (( r = 0; r < repeats; r++ )); do
+  t=$(tessaly_once "$per_set"); echo "${t%% *}" >> "$work/whole-t"
+  [ "${WHOLE_ONLY:-0}" = 1 ] || puzzle_once "$per_set" >> "$work/whole-p"
+  fasttree_once >> "$work/whole-f"
+  iqtree_once >> "$work/whole-i"
+done
+awk -v t="$(median < "$work/whole-t")" -v p="$(median < "$work/whole-p")" -v f="$(median < "$work/whole-f")" \
+    -v i="$(median < "$work/whole-i")" -v n="$per_set" 'BEGIN {
+  printf "  tessaly %d orderings %10.1f\n", n, t / 1e6
+  if (p > 0) printf "  TREE-PUZZLE %d steps %10.1f   tessaly / TREE-PUZZLE %.2f\n", n, p / 1e6, t / p
+  printf "  FastTree %20.1f   tessaly / FastTree %.2f\n  IQ-TREE %21.1f   tessaly / IQ-TREE %.2f\n", f / 1e6, t / f, i / 1e6, t / i
 }'

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times whole runs of tessaly, set-up and PHYLIP included, on simulated data:
 #   bench/whole-run.sh [BUILD] [TAXA-MODEL] [SITES] [DATASETS] [ORDERINGS]
+# (TAXA-MODEL a model tree's file, or a number of taxa for a random model
+# tree of that many, bench/model-tree.sh)
 # at 1 thread and at every core, REPEATS times each in turn (1, all, 1,
 # all, ...), each run in a fresh copy of one working folder; prints the
 # median wall time of each, their ratio, and the part PHYLIP (consense and
@@ -18,6 +20,10 @@ cores=$(nproc)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [[ "$model" =~ ^[0-9]+$ ]]; then
+  "$(dirname "$0")/model-tree.sh" "$model" > "$work/model-$model.nwk"
+  model=$work/model-$model.nwk
+fi
 
 template="$work/template"
 mkdir "$template"
