@@ -3,8 +3,8 @@
 #   bench/whole-run.sh [BUILD] [TAXA-MODEL] [SITES] [DATASETS] [ORDERINGS]
 # (TAXA-MODEL a model tree's file, or a number of taxa for a random model
 # tree of that many, bench/model-tree.sh)
-# at 1 thread and at every core, REPEATS times each in turn (1, all, 1,
-# all, ...), each run in a fresh copy of one working folder; prints the
+# at 1 thread and at every core (THREADS="1 all" by default; "all" alone
+# for large data sets), REPEATS times each in turn (1, all, 1, all, ...), each run in a fresh copy of one working folder; prints the
 # median wall time of each, their ratio, and the part PHYLIP (consense and
 # treedist, summed over the runs side by side) took. The defaults are the
 # literature's design: the 12-taxon model tree, 100 data sets of 600 sites,
@@ -17,6 +17,8 @@ datasets=${4:-100}
 orderings=${5:-1000}
 repeats=${REPEATS:-3}
 cores=$(nproc)
+read -r -a counts <<< "${THREADS:-1 all}"
+counts=("${counts[@]/all/$cores}")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -54,24 +56,25 @@ run_once() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 echo "model $(basename "$model"), $datasets data sets of $sites sites, $orderings orderings; $repeats runs each, in turn"
-: > "$work/times-1"
-: > "$work/times-$cores"
+for threads in "${counts[@]}"; do : > "$work/times-$threads"; done
 for (( r = 0; r < repeats; r++ )); do
-  for threads in 1 "$cores"; do
+  for threads in "${counts[@]}"; do
     run_once "$threads" "$r" >> "$work/times-$threads"
   done
 done
-for threads in 1 "$cores"; do
+for threads in "${counts[@]}"; do
   wall=$(cut -d' ' -f1 "$work/times-$threads" | median)
   phylip=$(cut -d' ' -f2 "$work/times-$threads" | median)
   awk -v t="$threads" -v w="$wall" -v p="$phylip" -v report="$(head -n 1 "$work/run-$threads-0/Average_xA_bench")" \
     'BEGIN { printf "%3s threads: %8.0f ms median   PHYLIP %8.0f ms of it, summed   %s\n", t, w / 1e6, p / 1e6, report }'
 done
-awk -v a="$(cut -d' ' -f1 "$work/times-1" | median)" -v b="$(cut -d' ' -f1 "$work/times-$cores" | median)" \
-  -v c="$cores" 'BEGIN { printf "1 thread / %d threads: %.2f\n", c, a / b }'
+if [ "${#counts[@]}" -ge 2 ]; then
+  awk -v a="$(cut -d' ' -f1 "$work/times-${counts[0]}" | median)" -v b="$(cut -d' ' -f1 "$work/times-${counts[-1]}" | median)" \
+    -v s="${counts[0]}" -v c="${counts[-1]}" 'BEGIN { printf "%d threads / %d threads: %.2f\n", s, c, a / b }'
+fi
 for (( r = 0; r < repeats; r++ )); do
-  if ! cmp -s "$work/run-1-0/outtree_xA_bench" "$work/run-$cores-$r/outtree_xA_bench" ||
-     ! cmp -s "$work/run-1-0/console.txt" "$work/run-$cores-$r/console.txt"; then
+  if ! cmp -s "$work/run-${counts[0]}-0/outtree_xA_bench" "$work/run-${counts[-1]}-$r/outtree_xA_bench" ||
+     ! cmp -s "$work/run-${counts[0]}-0/console.txt" "$work/run-${counts[-1]}-$r/console.txt"; then
     echo "consensus files or standard output differ between runs" >&2
     exit 1
   fi

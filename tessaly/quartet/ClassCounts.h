@@ -51,13 +51,15 @@ inline void countClasses(InstructionSet set, const ClassCountRun& run, std::int6
 }
 
 // The columns of each class (class k + 1 at mask[k]) among the gap-free
-// columns v of a, b, c, d, from the columns there where each pair is equal.
-// Equality is transitive, so the classes part the columns. Always inlined,
-// so that each kernel compiles it for its own instruction set.
+// columns v of a, b, c, d, from the columns there where each pair is equal:
+// in[] = {v, ab, ac, ad, bc, bd, cd}. Equality is transitive, so the
+// classes part the columns. Always inlined, so that each kernel compiles it
+// for its own instruction set; the words come by reference, so that a
+// vector never passes by value through a function of another set.
 template <typename Word>
-__attribute__((always_inline)) inline void classMasks(Word v, Word ab, Word ac, Word ad, Word bc, Word bd,
-                                                      Word cd, Word* mask)
+__attribute__((always_inline)) inline void classMasks(const Word* in, Word* mask)
 {
+    const Word v = in[0], ab = in[1], ac = in[2], ad = in[3], bc = in[4], bd = in[5], cd = in[6];
     const Word notABC = ~(ab | ac | bc);
     mask[0] = ab & ac & ad;              // 1111
     mask[1] = ab & ac & ~ad;             // 1112
@@ -94,9 +96,10 @@ __attribute__((always_inline)) inline void countClassesInWords(const ClassCountR
         for (std::size_t w = 0; w < words; ++w) {
             const std::uint64_t a = run.presentA[at + w];
             const std::uint64_t v = a & present[w];
+            const std::uint64_t in[7] = {v, run.equalAB[at + w] & v, run.equalAC[at + w] & v, run.equalAD[at + w] & v,
+                                         equalBC[w] & a, equalBD[w] & a, equalCD[w] & a};
             std::uint64_t mask[NUM_CLASSES];
-            classMasks(v, run.equalAB[at + w] & v, run.equalAC[at + w] & v, run.equalAD[at + w] & v, equalBC[w] & a,
-                       equalBD[w] & a, equalCD[w] & a, mask);
+            classMasks(in, mask);
             for (int m = 0; m < NUM_CLASSES; ++m)
                 k[m] += __builtin_popcountll(mask[m]);
             columns += __builtin_popcountll(v);

@@ -58,13 +58,17 @@ TESSALY_AVX512_KERNEL void countClassesAvx512(const ClassCountRun& run, std::int
                 const __mmask8 lanes = words - w >= 8 ? __mmask8(0xff) : __mmask8((1u << (words - w)) - 1);
                 const __m512i a = _mm512_maskz_loadu_epi64(lanes, run.presentA + at + w);
                 const __m512i v = _mm512_and_si512(a, _mm512_maskz_loadu_epi64(lanes, run.triple + w));
+                const __m512i in[7] = {
+                    v,
+                    _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.equalAB + at + w), v),
+                    _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.equalAC + at + w), v),
+                    _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.equalAD + at + w), v),
+                    _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.triple + words + w), a),
+                    _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.triple + 2 * words + w), a),
+                    _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.triple + 3 * words + w), a),
+                };
                 __m512i mask[16];
-                classMasks(v, _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.equalAB + at + w), v),
-                           _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.equalAC + at + w), v),
-                           _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.equalAD + at + w), v),
-                           _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.triple + words + w), a),
-                           _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.triple + 2 * words + w), a),
-                           _mm512_and_si512(_mm512_maskz_loadu_epi64(lanes, run.triple + 3 * words + w), a), mask);
+                classMasks(in, mask);
                 mask[15] = v;
                 __m512i count[16];
                 for (int m = 0; m < 16; ++m)

@@ -151,8 +151,8 @@ TEST(Interrupts, AfterADataSetTheRunStopsBeforeTheNextIsAppended)
         SCOPED_TRACE(signal.name);
         FaultFolder folder;
         // Data set 2 is large enough to be still at work when the signal
-        // comes: its quartet table of 100 taxa and 2000 sites takes a while.
-        writeFile(folder / DATA_FILE, dataSet(100, 10, 1) + dataSet(100, 2000, 2) + dataSet(100, 10, 3));
+        // comes: its quartet table of 100 taxa and 8000 sites takes a while.
+        writeFile(folder / DATA_FILE, dataSet(100, 10, 1) + dataSet(100, 8000, 2) + dataSet(100, 10, 3));
         std::string reference = "(t0";
         for (int taxon = 1; taxon < 100; ++taxon)
             reference += ",t" + std::to_string(taxon);
