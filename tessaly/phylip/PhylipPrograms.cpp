@@ -31,6 +31,22 @@ std::optional<PhylipPrograms> programsIn(const std::string& entry)
     return std::nullopt;
 }
 
+// Which of the two programs none of the folders an entry names can start.
+std::string notStartable(const std::string& entry)
+{
+    bool consense = false;
+    bool treedist = false;
+    for (const std::string& folder : packageFolders(entry)) {
+        const std::string quoted = quotePathForShell(folder);
+        consense = consense || startable(consenseCommandLine(quoted));
+        treedist = treedist || startable(treedistCommandLine(quoted));
+    }
+    if (consense != treedist)
+        return consense ? "treedist cannot be started from there, though consense can"
+                        : "consense cannot be started from there, though treedist can";
+    return "consense and treedist cannot be started from there";
+}
+
 // A folder of the search path that a program line can name: no quote or
 // backslash (the line drops or turns them) and no " < " (which ends its
 // program part).
@@ -85,8 +101,8 @@ PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool
     if (folder) {
         if (std::optional<PhylipPrograms> programs = programsIn(*folder))
             return *programs;
-        throw WorkingFolderError("--phylip " + *folder + ": consense and treedist cannot be started from there; "
-                                 "expected " + EXPECTED_PHYLIP_FOLDER);
+        throw WorkingFolderError("--phylip " + *folder + ": " + notStartable(*folder) + "; expected " +
+                                 EXPECTED_PHYLIP_FOLDER);
     }
     std::error_code error;
     if (!optionsMode || std::filesystem::exists(std::filesystem::symlink_status(CONSENSE_LOCATION, error))) {

@@ -109,6 +109,20 @@ TEST(Options, PhylipIsFoundWithoutSetUp)
                            "tessaly: --phylip /nonexistent: consense and treedist cannot be started from there; "
                            "expected the PHYLIP folder, with consense in its exe/ or bin/ (Debian's phylip package: "
                            "/usr/lib/phylip)");
+    // A folder of one of the two names the one that is missing.
+    for (const std::string present : {"consense", "treedist"}) {
+        TempFolder half;
+        fs::create_directories(half / "phylip/bin");
+        fs::create_symlink(PHYLIP_DIR "/bin/" + present, half / "phylip/bin" / present);
+        const std::string missing = present == "consense" ? "treedist" : "consense";
+        std::vector<std::string> options = run;
+        options.insert(options.end(), {"--phylip", (half / "phylip").string()});
+        expectRefusedUntouched(empty, options,
+                               "tessaly: --phylip " + (half / "phylip").string() + ": " + missing +
+                                   " cannot be started from there, though " + present +
+                                   " can; expected the PHYLIP folder, with consense in its exe/ or bin/ (Debian's "
+                                   "phylip package: /usr/lib/phylip)");
+    }
 }
 
 TEST(Options, QuietWritesNothingOnStandardOutputButTheDialogueKeepsItsLines)
