@@ -79,9 +79,16 @@ std::optional<Checkpoint> findResumePoint(const RunFiles& files, const DataFileS
             return checkpoint;
         }
     }
-    if (earlier.optionsMode && !earlier.append && treesLeft)
+    if (earlier.optionsMode && !earlier.append && treesLeft) {
+        // The trees of a run on other data are not this data's to count.
+        const std::string change = checkpoint && checkpoint->finished ? dataFileChange(checkpoint->data, stamp) : "";
+        if (!change.empty())
+            throw WorkingFolderError(files.consensus + " holds the consensus trees of a finished run on other data (" +
+                                     files.checkpoint + ": " + change + "): give --fresh to move its files aside and "
+                                     "start over; --append would count those trees with this run's");
         throw WorkingFolderError(files.consensus + " holds the consensus trees of a finished run: give --fresh to "
                                  "move its files aside, or --append to count its trees with this run's");
+    }
     return std::nullopt;
 }
 

@@ -433,6 +433,14 @@ TEST(Options, EarlierResultsAreRefusedCountedWithAppendOrMovedAsideWithFresh)
     expectRefusedUntouched(work, run,
                            "tessaly: outtree_xA_1 holds the consensus trees of a finished run: give --fresh to move "
                            "its files aside, or --append to count its trees with this run's");
+    // Those of a run on other data are not offered to be counted.
+    const std::string data = readFile(work / "xA_1");
+    writeFile(work / "xA_1", data + "\n");
+    expectRefusedUntouched(work, run,
+                           "tessaly: outtree_xA_1 holds the consensus trees of a finished run on other data "
+                           "(Resume_xA_1: its size): give --fresh to move its files aside and start over; --append "
+                           "would count those trees with this run's");
+    writeFile(work / "xA_1", data);
 
     std::vector<std::string> append = run;
     append.push_back("--append");
