@@ -24,7 +24,7 @@ std::optional<PhylipPrograms> programsIn(const std::string& entry)
 {
     for (const std::string& folder : packageFolders(entry)) {
         const std::string quoted = quotePathForShell(folder);
-        PhylipPrograms programs{consenseCommandLine(quoted), treedistCommandLine(quoted), folder};
+        PhylipPrograms programs{consenseCommandLine(quoted), treedistCommandLine(quoted), folder, {}};
         if (startable(programs.consense) && startable(programs.treedist))
             return programs;
     }
@@ -81,7 +81,7 @@ std::optional<PhylipPrograms> programsOnSearchPath(const std::string& searchPath
     if (consense.empty() || treedist.empty())
         return std::nullopt;
     PhylipPrograms programs{consense + " < " + CONSENSE_ANSWERS, treedist + " < " + TREEDIST_ANSWERS,
-                            consense.substr(0, consense.rfind('/'))};
+                            consense.substr(0, consense.rfind('/')), {}};
     programs.note = "PHYLIP is not set up in this folder and not in " + std::string(DEBIAN_PHYLIP) + "; " +
                     consense + " and " + treedist + " on the PATH are used";
     return programs;
