@@ -17,7 +17,7 @@ PREFIX         ?= /usr/local
 DEPS_SET       ?= demo
 REQUIRE_TESTS  ?= OFF
 
-.PHONY: all deps-demo deps-test build install sanitize-build fuzz-build test fuzz demo bench clean study study-design study-slurm
+.PHONY: all deps-demo deps-test build install uninstall package package-test sanitize-build fuzz-build test fuzz demo bench clean study study-design study-slurm
 
 all: build
 
@@ -28,34 +28,51 @@ deps-demo:
 deps-test:
 	@tools/install-deps.sh test
 
+# Paths are quoted in every recipe, so that a folder with blanks
+# (PREFIX="/home/Ann Lee/.local") stays one argument.
 build:
 	@tools/install-deps.sh $(DEPS_SET)
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+	cmake -S . -B "$(BUILD)" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
 	  -DTESSALY_REQUIRE_TESTS=$(REQUIRE_TESTS) $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build "$(BUILD)" -j $(JOBS)
 
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install "$(BUILD)" --prefix "$(PREFIX)"
+
+# Removes what the last `make install` put in place (CMake's list of it),
+# and the folders it made that are empty then; PREFIX itself stays.
+uninstall:
+	tools/uninstall.sh "$(BUILD)/install_manifest.txt" "$(PREFIX)"
+
+# A Debian package of the same files, under /usr, in $(BUILD)/package/.
+package: build
+	cd "$(BUILD)" && cpack -G DEB
+
+# Installs the package with apt-get, runs the installed programs and the
+# demo, and removes it again (as root, as CI runs; otherwise it says so).
+package-test: package
+	tests/install/package-test.sh "$(BUILD)"
 
 # The same program and tests with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize-build: deps-test
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_SANITIZE=ON $(CMAKE_ARGS)
-	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cmake -S . -B "$(SANITIZE_BUILD)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSALY_SANITIZE=ON $(CMAKE_ARGS)
+	cmake --build "$(SANITIZE_BUILD)" -j $(JOBS)
 
 # The libFuzzer programs (clang), without the test suite.
 fuzz-build: deps-test
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B "$(FUZZ_BUILD)" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTESSALY_FUZZ=ON -DBUILD_TESTING=OFF $(CMAKE_ARGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	cmake --build "$(FUZZ_BUILD)" -j $(JOBS) --target fuzzers
 
 # Every test in the Release build, again in the sanitizer build, then a
 # short run of every fuzz target.
 test: DEPS_SET = test
 test: REQUIRE_TESTS = ON
 test: build sanitize-build fuzz-build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
-	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest --test-dir $(FUZZ_BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir "$(BUILD)" --output-on-failure -j $(JOBS)
+	ctest --test-dir "$(SANITIZE_BUILD)" --output-on-failure -j $(JOBS)
+	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest --test-dir "$(FUZZ_BUILD)" --output-on-failure -j $(JOBS)
+	$(MAKE) package-test
 
 # Each fuzz target for FUZZ_SECONDS, one after the other; what they learn
 # stays in fuzz/corpus-run/, a crashing input in fuzz/corpus-run/TARGET/crashes/.
@@ -64,16 +81,16 @@ fuzz: fuzz-build
 	@for target in $(FUZZ_TARGETS); do \
 	  log=fuzz/corpus-run/$$target.log; \
 	  echo "== $$target ($(FUZZ_SECONDS) s, log in $$log)"; \
-	  FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)/fuzz/fuzz_$$target fuzz/corpus/$$target \
+	  FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh "$(FUZZ_BUILD)/fuzz/fuzz_$$target" fuzz/corpus/$$target \
 	    fuzz/corpus-run/$$target > $$log 2>&1 || { tail -n 40 $$log; exit 1; }; \
 	  grep -E '^(Done|stat::number_of_executed_units|stat::new_units_added)' $$log; \
 	done
 
 # The three programs alone, without the test libraries.
 demo: deps-demo
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target tessaly tessaly-setup tessaly-simulate
-	tools/demo.sh $(BUILD)
+	cmake -S . -B "$(BUILD)" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_ARGS)
+	cmake --build "$(BUILD)" -j $(JOBS) --target tessaly tessaly-setup tessaly-simulate
+	tools/demo.sh "$(BUILD)"
 
 # The accuracy study (study/): locally on all cores, or on the machine's
 # Slurm cluster. DESIGN is one of study/designs/ (default, jc, models, grid,
@@ -85,7 +102,7 @@ DESIGN ?= default
 STUDY_CONFIG ?=
 STUDY_ARGS ?=
 STUDY_RUN = cd study && snakemake --show-failed-logs $(STUDY_ARGS) --configfile designs/$(DESIGN).yaml \
-  --config build=$(abspath $(BUILD)) $(STUDY_CONFIG)
+  --config build="$(abspath $(BUILD))" $(STUDY_CONFIG)
 
 study study-slurm bench: DEPS_SET = test
 
@@ -105,9 +122,9 @@ study-slurm: study-design build
 bench: DEPS_SET = test
 bench: REQUIRE_TESTS = ON
 bench: build
-	$(BUILD)/bench/tessaly-bench
-	bench/whole-run.sh $(BUILD)
-	bench/peer.sh $(BUILD)
+	"$(BUILD)/bench/tessaly-bench"
+	bench/whole-run.sh "$(BUILD)"
+	bench/peer.sh "$(BUILD)"
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf "$(BUILD)" "$(SANITIZE_BUILD)" "$(FUZZ_BUILD)"

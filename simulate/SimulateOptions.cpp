@@ -222,7 +222,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 std::string usageText()
 {
     return "Usage: tessaly-simulate --tree FILE --sites N [options]\n"
-           "       tessaly-simulate --random-tree yule|coalescent --taxa N --sites N [options]\n"
+           "  or:  tessaly-simulate --random-tree yule|coalescent --taxa N --sites N [options]\n"
            "Simulates aligned DNA sequences under a substitution model on a model tree\n"
            "and writes them as a data file for tessaly.\n"
            "\n"
