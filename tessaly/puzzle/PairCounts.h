@@ -40,6 +40,7 @@ void countInMemoryOrderAvx512(const QuartetTable& table, int x, PuzzleScratch& s
 
 // The least of the penalties, and how many edges have it.
 std::uint64_t countLeastPlain(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
+std::uint64_t countLeastAvx2(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
 std::uint64_t countLeastAvx512(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
 
 inline void countInTreeOrder(InstructionSet set, int words, const std::vector<int>& taxa, const unsigned char* rows,
@@ -48,7 +49,7 @@ inline void countInTreeOrder(InstructionSet set, int words, const std::vector<in
 #ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
         return countInTreeOrderAvx512(words, taxa, rows, s);
-    if (set == InstructionSet::popcnt)
+    if (set >= InstructionSet::popcnt)
         return countInTreeOrderPopcnt(words, taxa, rows, s);
 #endif
     (void)set;
@@ -60,7 +61,7 @@ inline void countInMemoryOrder(InstructionSet set, const QuartetTable& table, in
 #ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
         return countInMemoryOrderAvx512(table, x, s);
-    if (set == InstructionSet::popcnt)
+    if (set >= InstructionSet::popcnt)
         return countInMemoryOrderPopcnt(table, x, s);
 #endif
     (void)set;
@@ -73,6 +74,8 @@ inline std::uint64_t countLeast(InstructionSet set, const std::int64_t* penalty,
 #ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
         return countLeastAvx512(penalty, edges, least);
+    if (set == InstructionSet::avx2)
+        return countLeastAvx2(penalty, edges, least);
 #endif
     (void)set;
     return countLeastPlain(penalty, edges, least);

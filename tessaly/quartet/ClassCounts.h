@@ -43,7 +43,7 @@ inline void countClasses(InstructionSet set, const ClassCountRun& run, std::int6
 #ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
         return countClassesAvx512(run, counts, counted);
-    if (set == InstructionSet::popcnt)
+    if (set >= InstructionSet::popcnt)
         return countClassesPopcnt(run, counts, counted);
 #endif
     (void)set;

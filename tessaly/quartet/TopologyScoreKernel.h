@@ -97,6 +97,7 @@ __attribute__((always_inline)) inline void scoreOrdersIn(const std::int64_t* cou
 
 // One kernel per instruction set.
 void scoreOrdersPlain(const std::int64_t* counts, const std::int64_t* counted, int count, double (*score)[LANES]);
+void scoreOrdersAvx2(const std::int64_t* counts, const std::int64_t* counted, int count, double (*score)[LANES]);
 void scoreOrdersAvx512(const std::int64_t* counts, const std::int64_t* counted, int count, double (*score)[LANES]);
 
 inline void scoreOrders(InstructionSet set, const std::int64_t* counts, const std::int64_t* counted, int count,
@@ -105,6 +106,8 @@ inline void scoreOrders(InstructionSet set, const std::int64_t* counts, const st
 #ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
         return scoreOrdersAvx512(counts, counted, count, score);
+    if (set == InstructionSet::avx2)
+        return scoreOrdersAvx2(counts, counted, count, score);
 #endif
     (void)set;
     scoreOrdersPlain(counts, counted, count, score);
