@@ -3,6 +3,7 @@
 // simulated under Jukes-Cantor on a random tree. Each reports quartets or
 // trees per second; the straightforward forms run beside the engine where
 // they finish in reasonable time.
+#include "tests/reference/RandomWeights.h"
 #include "tests/reference/ReferencePuzzling.h"
 #include "tests/reference/SearchedTable.h"
 #include "format/DataFileWriter.h"
@@ -93,6 +94,13 @@ const tessaly::QuartetTable& table(int n, int sites)
     return found->second;
 }
 
+// The table a benchmark of the puzzling of n taxa reads: past 100 taxa
+// fewer sites keep the filling short; a tree's cost does not depend on them.
+const tessaly::QuartetTable& puzzlingTable(int n)
+{
+    return table(n, n <= 100 ? 500 : 60);
+}
+
 // Arguments: taxa, sites, threads (0: all cores).
 void BM_FillQuartetTable(benchmark::State& state)
 {
@@ -145,13 +153,13 @@ void BM_FillSearchedTable(benchmark::State& state)
 }
 BENCHMARK(BM_FillSearchedTable)->Args({12, 1000})->Args({40, 500})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arguments: taxa, random orderings (0: exhaustive mode), threads (0: all cores).
-void BM_Puzzling(benchmark::State& state)
+// Builds every tree of a data set, with the weighted step where `weights`
+// is given. Arguments: taxa, random orderings (0: exhaustive mode), threads
+// (0: all cores).
+void puzzleTrees(benchmark::State& state, const tessaly::QuartetWeights* weights)
 {
     const int n = static_cast<int>(state.range(0));
-    // Past 100 taxa fewer sites keep the filling short; a tree's cost does
-    // not depend on them.
-    const tessaly::QuartetTable& quartets = table(n, n <= 100 ? 500 : 60);
+    const tessaly::QuartetTable& quartets = puzzlingTable(n);
     tessaly::PuzzlingSettings settings;
     settings.exhaustive = state.range(1) == 0;
     settings.orderingCount = static_cast<int>(state.range(1));
@@ -162,7 +170,7 @@ void BM_Puzzling(benchmark::State& state)
         tessaly::GlibcRandom random(1);
         std::ostringstream text;
         std::ostringstream console;
-        tessaly::runPuzzling(quartets, settings, pool, random, text, console, "in a benchmark");
+        tessaly::runPuzzling(quartets, weights, settings, pool, random, text, console, "in a benchmark");
         const std::string written = text.str();
         trees = static_cast<std::size_t>(std::count(written.begin(), written.end(), '\n'));
     }
@@ -171,11 +179,31 @@ void BM_Puzzling(benchmark::State& state)
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["threads"] = threads;
 }
+
+void BM_Puzzling(benchmark::State& state)
+{
+    puzzleTrees(state, nullptr);
+}
 BENCHMARK(BM_Puzzling)
     ->Args({12, 1000, 1})->Args({40, 1000, 1})->Args({40, 1000, 0})->Args({100, 1000, 1})->Args({100, 1000, 0})
     ->Args({60, 10000, 1})->Args({60, 10000, 0})->Args({9, 0, 1})->Args({9, 0, 0})
     ->Args({150, 100, 1})->Args({200, 100, 1})->Args({300, 20, 1})->Args({300, 300, 0})->Args({477, 5, 1})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The weighted step against the posterior weights of every quartet (their
+// values do not change a tree's cost). Arguments as BM_Puzzling's.
+void BM_WeightedPuzzling(benchmark::State& state)
+{
+    static std::map<int, tessaly::QuartetWeights> made;
+    const int n = static_cast<int>(state.range(0));
+    auto found = made.find(n);
+    if (found == made.end())
+        found = made.emplace(n, tessaly::reference::randomWeights(n, 1, poolOf(allCores()))).first;
+    puzzleTrees(state, &found->second);
+}
+BENCHMARK(BM_WeightedPuzzling)
+    ->Args({12, 1000, 1})->Args({40, 1000, 1})->Args({40, 1000, 0})->Args({100, 1000, 1})->Args({100, 1000, 0})
+    ->Args({200, 100, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The straightforward puzzling on the searched table. Arguments: taxa, orderings.
 void BM_StraightforwardPuzzling(benchmark::State& state)

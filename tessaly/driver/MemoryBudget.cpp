@@ -47,7 +47,7 @@ unsigned long long listBytes(const std::vector<std::string>& texts)
 
 unsigned long long workingBytes(int n, unsigned long long sites, int threads, bool weighted)
 {
-    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + puzzlingBytes(n, threads) +
+    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + puzzlingBytes(n, threads, weighted) +
            (weighted ? QuartetWeights::bytesFor(n) : 0);
 }
 

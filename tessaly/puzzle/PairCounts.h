@@ -6,6 +6,7 @@
 // row (PuzzleStep.cpp tells what the counts become).
 
 #include "tessaly/cpu/InstructionSet.h"
+#include "tessaly/puzzle/PairSums.h"
 #include "tessaly/puzzle/PuzzleStep.h"
 
 #include <cstddef>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace tessaly {
-
-// A row of the sums over the leaf order spans a whole number of 16-lane
-// vectors.
-inline std::size_t sumsStride(std::size_t leaves)
-{
-    return (leaves + 16) / 16 * 16;
-}
 
 // Tree order, for a table of fewer than MEMORY_ORDER_FROM taxa: the sums of
 // the pairs' counts over the leaf positions in text order into s.prefix,

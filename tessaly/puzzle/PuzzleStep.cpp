@@ -1,6 +1,7 @@
 #include "tessaly/puzzle/PuzzleStep.h"
 
 #include "tessaly/puzzle/PairCounts.h"
+#include "tessaly/puzzle/PairSums.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,37 +67,6 @@ void placeLeaves(const PuzzleTree& tree, const QuartetTable& table, PuzzleScratc
     const std::size_t stride = sumsStride(taxa.size());
     s.prefix.resize(stride * (taxa.size() + 1));
     std::fill(s.prefix.begin(), s.prefix.begin() + static_cast<std::ptrdiff_t>(stride), 0);
-}
-
-// An edge separates the leaves [f, e) of its subtree from the rest; with
-// P the sums above, the pairs it separates count P[f][e] - P[f][f] with the
-// smaller leaf before f, and P[e][m] - P[e][e] - P[f][m] + P[f][e] with it
-// inside: 2 P[f][e] + ending[e] - starting[f], with the leaf positions'
-// terms taken once.
-void penaltiesFromSums(const PuzzleTree& tree, PuzzleScratch& s)
-{
-    const std::size_t leaves = tree.leafTaxa().size();
-    const std::size_t stride = sumsStride(leaves);
-    const std::int32_t* sums = s.prefix.data();
-    s.ending.resize(leaves + 1);
-    s.starting.resize(leaves + 1);
-    for (std::size_t a = 0; a <= leaves; ++a) {
-        const std::int32_t* row = sums + a * stride;
-        s.ending[a] = std::int64_t(row[leaves]) - row[a];
-        s.starting[a] = std::int64_t(row[leaves]) + row[a];
-    }
-    const std::vector<int>& order = tree.postOrder();
-    const int* firsts = tree.firstLeaf().data();
-    const int* ends = tree.endLeaf().data();
-    // The edges are the post-order but for its last two nodes.
-    const std::size_t edges = order.size() - 2;
-    s.penalty.resize(edges);
-    for (std::size_t k = 0; k < edges; ++k) {
-        const std::size_t v = static_cast<std::size_t>(order[k]);
-        const std::size_t f = static_cast<std::size_t>(firsts[v]);
-        const std::size_t e = static_cast<std::size_t>(ends[v]);
-        s.penalty[k] = 2 * std::int64_t(sums[f * stride + e]) + s.ending[e] - s.starting[f];
-    }
 }
 
 // Then the counts of the pairs that meet at each node from the matrix. The
@@ -175,7 +145,7 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     if (table.taxa() < MEMORY_ORDER_FROM) {
         placeLeaves(tree, table, s);
         countInTreeOrder(s.set, static_cast<int>((table.rowBytes() + 7) / 8), tree.leafTaxa(), table.rowsOf(x), s);
-        penaltiesFromSums(tree, s);
+        penaltiesFromSums(tree, s.prefix.data(), s.ending, s.starting, s.penalty);
         return;
     }
 
@@ -208,19 +178,21 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     }
 }
 
+std::size_t leastPenaltyEdge(InstructionSet set, const std::vector<std::int64_t>& penalty, int draw)
+{
+    std::int64_t least;
+    const std::uint64_t candidates = countLeast(set, penalty.data(), penalty.size(), least);
+    unsigned skip = static_cast<unsigned>(static_cast<unsigned>(draw) % candidates);
+    for (std::size_t e = 0;; ++e) {
+        if (penalty[e] == least && skip-- == 0)
+            return e;
+    }
+}
+
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& s)
 {
     edgePenalties(tree, x, table, s);
-    const std::vector<std::int64_t>& penalty = s.penalty;
-    std::int64_t least;
-    const std::uint64_t candidates = countLeast(s.set, penalty.data(), penalty.size(), least);
-    unsigned skip = static_cast<unsigned>(static_cast<unsigned>(draw) % candidates);
-    for (std::size_t e = 0;; ++e) {
-        if (penalty[e] == least && skip-- == 0) {
-            tree.linkAt(e, x);
-            return;
-        }
-    }
+    tree.linkAt(leastPenaltyEdge(s.set, s.penalty, draw), x);
 }
 
 } // namespace tessaly

@@ -58,4 +58,8 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
 // edges, in edge order, the one at position draw modulo their number.
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& scratch);
 
+// The edge a step inserts its taxon on: among the edges of least penalty,
+// in edge order, the one at position draw modulo their number.
+std::size_t leastPenaltyEdge(InstructionSet set, const std::vector<std::int64_t>& penalty, int draw);
+
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "tessaly/parallel/Workers.h"
 #include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/puzzle/PuzzleTree.h"
+#include "tessaly/puzzle/WeightedPuzzleStep.h"
 #include "tessaly/quartet/Counting.h"
 
 #include "common/Interrupt.h"
@@ -18,14 +19,15 @@ std::size_t treesPerBatch(int n, int threads)
     return static_cast<std::size_t>(std::max(threads, 1)) * std::max<std::size_t>(64, 2000000 / (taxa * taxa * taxa));
 }
 
-unsigned long long puzzlingBytes(int n, int threads)
+unsigned long long puzzlingBytes(int n, int threads, bool weighted)
 {
     // A tree of a batch, and one under construction, take a few dozen bytes
     // per taxon each.
     const unsigned long long taxa = static_cast<unsigned long long>(n);
     const unsigned long long threadCount = static_cast<unsigned long long>(threads);
     const unsigned long long trees = treesPerBatch(n, threads) + threadCount;
-    return trees * 48 * taxa + threadCount * PuzzleScratch::bytesFor(n);
+    const unsigned long long scratch = weighted ? WeightedPuzzleScratch::bytesFor(n) : PuzzleScratch::bytesFor(n);
+    return trees * 48 * taxa + threadCount * scratch;
 }
 
 long double treeLineBytes(int n)
@@ -71,17 +73,22 @@ struct TreeJob {
 struct TreeBuilder {
     PuzzleTree tree{FIRST_FOUR};
     PuzzleScratch scratch;
+    WeightedPuzzleScratch weightedScratch;
     static constexpr int FIRST_FOUR[4] = {0, 1, 2, 3};
 };
 
-void buildTree(TreeJob& job, const QuartetTable& table, TreeBuilder& builder)
+void buildTree(TreeJob& job, const QuartetTable& table, const QuartetWeights* weights, TreeBuilder& builder)
 {
     int best[4];
     table.bestOf(job.order[0], job.order[1], job.order[2], job.order[3], best);
     PuzzleTree& tree = builder.tree;
     tree.restart(best);
-    for (std::size_t p = 4; p < job.order.size(); ++p)
-        puzzleStep(tree, job.order[p], table, job.draws[p - 4], builder.scratch);
+    for (std::size_t p = 4; p < job.order.size(); ++p) {
+        if (weights)
+            weightedPuzzleStep(tree, job.order[p], *weights, job.draws[p - 4], builder.weightedScratch);
+        else
+            puzzleStep(tree, job.order[p], table, job.draws[p - 4], builder.scratch);
+    }
     job.text.clear();
     tree.appendNewick(job.text);
     job.text += ";\n";
@@ -91,9 +98,10 @@ void buildTree(TreeJob& job, const QuartetTable& table, TreeBuilder& builder)
 // scratch, and writes them in batch order.
 class TreeWriter {
 public:
-    TreeWriter(const QuartetTable& table, const PuzzlingSettings& settings, WorkerPool& pool, GlibcRandom& random,
-               std::ostream& trees, std::ostream& console, const std::string& where)
-        : table_(table), settings_(settings), random_(random), trees_(trees), console_(console), where_(where),
+    TreeWriter(const QuartetTable& table, const QuartetWeights* weights, const PuzzlingSettings& settings,
+               WorkerPool& pool, GlibcRandom& random, std::ostream& trees, std::ostream& console,
+               const std::string& where)
+        : table_(table), weights_(weights), settings_(settings), random_(random), trees_(trees), console_(console), where_(where),
           pool_(pool), builders_(static_cast<std::size_t>(pool.size()))
     {
         batchSize_ = treesPerBatch(table.taxa(), pool_.size());
@@ -137,11 +145,12 @@ private:
         const std::size_t workers = static_cast<std::size_t>(shares);
         pool_.run(shares, [this, workers](int worker) {
             for (std::size_t j = static_cast<std::size_t>(worker); j < used_; j += workers)
-                buildTree(batch_[j], table_, builders_[static_cast<std::size_t>(worker)]);
+                buildTree(batch_[j], table_, weights_, builders_[static_cast<std::size_t>(worker)]);
         });
     }
 
     const QuartetTable& table_;
+    const QuartetWeights* weights_;
     const PuzzlingSettings& settings_;
     GlibcRandom& random_;
     std::ostream& trees_;
@@ -160,8 +169,15 @@ private:
 void runPuzzling(const QuartetTable& table, const PuzzlingSettings& settings, WorkerPool& pool,
                  GlibcRandom& random, std::ostream& trees, std::ostream& console, const std::string& where)
 {
+    runPuzzling(table, nullptr, settings, pool, random, trees, console, where);
+}
+
+void runPuzzling(const QuartetTable& table, const QuartetWeights* weights, const PuzzlingSettings& settings,
+                 WorkerPool& pool, GlibcRandom& random, std::ostream& trees, std::ostream& console,
+                 const std::string& where)
+{
     const int n = table.taxa();
-    TreeWriter writer(table, settings, pool, random, trees, console, where);
+    TreeWriter writer(table, weights, settings, pool, random, trees, console, where);
     std::vector<int> seqOrder(static_cast<std::size_t>(n));
     if (settings.exhaustive) {
         // Every start quartet in colexicographic order, its taxa ascending,

@@ -2,6 +2,7 @@
 
 #include "tessaly/parallel/Workers.h"
 #include "tessaly/quartet/QuartetTable.h"
+#include "tessaly/quartet/QuartetWeights.h"
 #include "tessaly/random/GlibcRandom.h"
 
 #include <cstdint>
@@ -22,10 +23,10 @@ struct PuzzlingSettings {
 // smaller a tree.
 std::size_t treesPerBatch(int n, int threads);
 
-// What the puzzling of n taxa holds beside the quartet table: per tree of a
-// batch its order, draws and text, per thread a tree under construction
-// and the scratch of a step.
-unsigned long long puzzlingBytes(int n, int threads);
+// What the puzzling of n taxa holds beside the quartet table (and the
+// weights, when `weighted`): per tree of a batch its order, draws and text,
+// per thread a tree under construction and the scratch of a step.
+unsigned long long puzzlingBytes(int n, int threads, bool weighted = false);
 
 // The length of the line a tree of n taxa takes in the trees' file.
 long double treeLineBytes(int n);
@@ -47,5 +48,12 @@ void skipPuzzlingDraws(int n, int orderingCount, GlibcRandom& random);
 // thread count. `where` names the data set in an interruption message.
 void runPuzzling(const QuartetTable& table, const PuzzlingSettings& settings, WorkerPool& pool,
                  GlibcRandom& random, std::ostream& trees, std::ostream& console, const std::string& where);
+
+// The same with the weighted step where `weights` is given: each tree
+// starts from its first four taxa's best topology in `table`, and every
+// insertion reads the quartets' posterior weights, with the same draws.
+void runPuzzling(const QuartetTable& table, const QuartetWeights* weights, const PuzzlingSettings& settings,
+                 WorkerPool& pool, GlibcRandom& random, std::ostream& trees, std::ostream& console,
+                 const std::string& where);
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "format/Formats.h"
 #include "tessaly/puzzle/PuzzleStep.h"
+#include "tessaly/puzzle/WeightedPuzzleStep.h"
 #include "tessaly/quartet/ColumnMasks.h"
 #include "tessaly/quartet/QuartetTable.h"
 #include "tessaly/quartet/QuartetWeights.h"
@@ -78,7 +79,9 @@ TEST(MemoryBudget, CountsThePosteriorWeightsOfTheWeightedPuzzling)
     // 200 taxa: a table of 100 MB, weights of 800 MB.
     const DataSet set = dataSet(1, 1, 200, 500);
     const unsigned long long unweighted = workingBytes(200, 500, 2);
-    EXPECT_GE(workingBytes(200, 500, 2, true), unweighted + QuartetWeights::bytesFor(200));
+    EXPECT_GE(workingBytes(200, 500, 2, true), QuartetTable::bytesFor(200) + QuartetWeights::bytesFor(200) +
+                                                   ColumnMasks::bytesFor(200, 500) +
+                                                   2 * WeightedPuzzleScratch::bytesFor(200));
     MemoryBudget plain("data.txt", 2 * unweighted, 2);
     EXPECT_EQ(refusal(plain, set), "");
     MemoryBudget weighted("data.txt", 2 * unweighted, 2, true);

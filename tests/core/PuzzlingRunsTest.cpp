@@ -1,4 +1,5 @@
 #include "tests/support/RandomAlignment.h"
+#include "tests/reference/RandomWeights.h"
 #include "tests/reference/ReferencePuzzling.h"
 #include "tests/reference/SearchedTable.h"
 #include "tessaly/puzzle/PuzzleStep.h"
@@ -22,7 +23,7 @@ namespace tessaly {
 namespace {
 
 std::string runs(const QuartetTable& table, bool exhaustive, int orderingCount, int threads, GlibcRandom& random,
-                 std::string* console = nullptr)
+                 std::string* console = nullptr, const QuartetWeights* weights = nullptr)
 {
     PuzzlingSettings settings;
     settings.exhaustive = exhaustive;
@@ -30,7 +31,7 @@ std::string runs(const QuartetTable& table, bool exhaustive, int orderingCount, 
     WorkerPool pool(threads);
     std::ostringstream trees;
     std::ostringstream progress;
-    runPuzzling(table, settings, pool, random, trees, progress, "in a test");
+    runPuzzling(table, weights, settings, pool, random, trees, progress, "in a test");
     if (console)
         *console = progress.str();
     return trees.str();
@@ -131,6 +132,51 @@ TEST(PuzzlingRuns, WriteTheSameTreesOnEveryThreadCount)
         GlibcRandom random(5);
         ASSERT_EQ(runs(table, false, 700, threads, random), one) << threads << " threads";
         EXPECT_TRUE(random == oneRandom) << threads << " threads";
+    }
+}
+
+TEST(WeightedPuzzlingRuns, WithCertainWeightsWriteTheTreesOfTheUnweightedPuzzling)
+{
+    struct Case {
+        int n;
+        bool exhaustive;
+        int orderings;
+    };
+    const Case cases[] = {{7, true, 0}, {12, false, 200}, {40, false, 30}, {MEMORY_ORDER_FROM + 5, false, 2}};
+    for (const Case& c : cases) {
+        WorkerPool pool(4);
+        const QuartetTable table =
+            fillQuartetTable(test::randomAlignment(c.n, 40, static_cast<unsigned>(c.n), "ACGT-", 0.5), pool).table;
+        const QuartetWeights weights = reference::certainWeights(table);
+        GlibcRandom unweightedRandom(2);
+        const std::string expected = runs(table, c.exhaustive, c.orderings, 2, unweightedRandom);
+        GlibcRandom random(2);
+        EXPECT_EQ(runs(table, c.exhaustive, c.orderings, 2, random, nullptr, &weights), expected) << c.n << " taxa";
+        EXPECT_TRUE(random == unweightedRandom) << c.n << " taxa";
+    }
+}
+
+TEST(WeightedPuzzlingRuns, WriteTheSameTreesOnEveryThreadCount)
+{
+    // Enough trees of enough taxa that the work is shared out, in both modes.
+    struct Case {
+        int n;
+        bool exhaustive;
+        int orderings;
+    };
+    const Case cases[] = {{8, true, 0}, {37, false, 500}};
+    for (const Case& c : cases) {
+        WorkerPool pool(4);
+        const QuartetWeights weights = reference::randomWeights(c.n, 11, pool);
+        const QuartetTable table = fillQuartetTable(test::randomAlignment(c.n, 50, 11, "ACGT-", 0.4), pool).table;
+        GlibcRandom oneRandom(5);
+        const std::string one = runs(table, c.exhaustive, c.orderings, 1, oneRandom, nullptr, &weights);
+        for (int threads : {2, 5, 15}) {
+            GlibcRandom random(5);
+            ASSERT_EQ(runs(table, c.exhaustive, c.orderings, threads, random, nullptr, &weights), one)
+                << c.n << " taxa, " << threads << " threads";
+            EXPECT_TRUE(random == oneRandom) << c.n << " taxa, " << threads << " threads";
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // Quartet weights of every kind a run can meet, for the tests.
 
 #include "tessaly/parallel/Workers.h"
+#include "tessaly/quartet/QuartetTable.h"
 #include "tessaly/quartet/QuartetWeights.h"
 
 #include <array>
@@ -17,5 +18,8 @@ std::array<double, 3> randomPosterior(const int* s, unsigned seed);
 // The weights of every quartet of n taxa, randomPosterior's, recorded by
 // the pool's threads at the same time.
 QuartetWeights randomWeights(int n, unsigned seed, WorkerPool& pool);
+
+// Weight 1 on each quartet's best topology in the table, 0 on the others.
+QuartetWeights certainWeights(const QuartetTable& table);
 
 } // namespace tessaly::reference

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "tessaly/puzzle/PuzzleTree.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tessaly {
+
+// A step's penalties from the sums of its pairs' counts over the leaf
+// positions in text order: with S(i, j) what the pair of the leaves at
+// positions i < j adds to every edge that separates them, sums[a * stride +
+// b] for a <= b holds the sum of S(i, j) over i < a and j < b, of which a
+// row a + 1 is row a plus the running sums of leaf a's pairs with the
+// leaves after it. Below the diagonal the rows are not read.
+
+// A row of the sums spans a whole number of 16-lane vectors.
+inline std::size_t sumsStride(std::size_t leaves)
+{
+    return (leaves + 16) / 16 * 16;
+}
+
+// The sums from the pairs' values, pairValue(i, j) for the leaf positions
+// i < j, taken in the order of the rows of the sums.
+template <typename Sum, typename PairValue>
+__attribute__((always_inline)) inline void sumOverLeafOrder(std::size_t leaves, Sum* sums, PairValue pairValue)
+{
+    const std::size_t stride = sumsStride(leaves);
+    std::fill(sums, sums + stride, Sum(0));
+    Sum* above = sums;
+    for (std::size_t a = 0; a < leaves; ++a, above += stride) {
+        Sum* below = above + stride;
+        Sum running = 0;
+        below[a + 1] = above[a + 1];
+        for (std::size_t j = a + 1; j < leaves; ++j) {
+            running += pairValue(a, j);
+            below[j + 1] = above[j + 1] + running;
+        }
+    }
+}
+
+// An edge separates the leaves [f, e) of its subtree from the rest; with
+// P the sums, the pairs it separates count P[f][e] - P[f][f] with the
+// smaller leaf before f, and P[e][m] - P[e][e] - P[f][m] + P[f][e] with it
+// inside: 2 P[f][e] + ending[e] - starting[f], with the leaf positions'
+// terms taken once. Writes every edge's penalty, in edge order, to
+// `penalty`.
+template <typename Sum>
+void penaltiesFromSums(const PuzzleTree& tree, const Sum* sums, std::vector<std::int64_t>& ending,
+                       std::vector<std::int64_t>& starting, std::vector<std::int64_t>& penalty)
+{
+    const std::size_t leaves = tree.leafTaxa().size();
+    const std::size_t stride = sumsStride(leaves);
+    ending.resize(leaves + 1);
+    starting.resize(leaves + 1);
+    for (std::size_t a = 0; a <= leaves; ++a) {
+        const Sum* row = sums + a * stride;
+        ending[a] = std::int64_t(row[leaves]) - row[a];
+        starting[a] = std::int64_t(row[leaves]) + row[a];
+    }
+    const std::vector<int>& order = tree.postOrder();
+    const int* firsts = tree.firstLeaf().data();
+    const int* ends = tree.endLeaf().data();
+    // The edges are the post-order but for its last two nodes.
+    const std::size_t edges = order.size() - 2;
+    penalty.resize(edges);
+    for (std::size_t k = 0; k < edges; ++k) {
+        const std::size_t v = static_cast<std::size_t>(order[k]);
+        const std::size_t f = static_cast<std::size_t>(firsts[v]);
+        const std::size_t e = static_cast<std::size_t>(ends[v]);
+        penalty[k] = 2 * std::int64_t(sums[f * stride + e]) + ending[e] - starting[f];
+    }
+}
+
+} // namespace tessaly

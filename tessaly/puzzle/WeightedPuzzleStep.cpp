@@ -1,0 +1,87 @@
+#include "tessaly/puzzle/WeightedPuzzleStep.h"
+
+#include "tessaly/puzzle/PairSums.h"
+#include "tessaly/puzzle/PuzzleStep.h"
+#include "tessaly/puzzle/WeightSums.h"
+
+namespace tessaly {
+
+namespace {
+
+// Bytes past a row's end that a kernel may read from the tree's mask.
+constexpr std::size_t PRESENT_PADDING = 64;
+
+// The tree's taxa as a mask over a row, and ascending with their rows'
+// offsets and leaf positions.
+void placeTaxa(const PuzzleTree& tree, const QuartetWeights& weights, WeightedPuzzleScratch& s)
+{
+    const std::vector<int>& taxa = tree.leafTaxa();
+    const std::size_t leaves = taxa.size();
+    s.present.assign(weights.rowBytes() + PRESENT_PADDING, 0);
+    s.positionOf.assign(static_cast<std::size_t>(weights.taxa()), -1);
+    for (std::size_t i = 0; i < leaves; ++i) {
+        s.present[static_cast<std::size_t>(taxa[i])] = 0xff;
+        s.positionOf[static_cast<std::size_t>(taxa[i])] = static_cast<int>(i);
+    }
+    // positionOf, by taxon so far, becomes per entry of ascending.
+    s.ascending.clear();
+    s.triangleOf.clear();
+    s.columnOf.clear();
+    std::size_t k = 0;
+    for (int taxon = 0; taxon < weights.taxa(); ++taxon) {
+        const int position = s.positionOf[static_cast<std::size_t>(taxon)];
+        if (position < 0)
+            continue;
+        s.ascending.push_back(taxon);
+        s.triangleOf.push_back(weights.triangleOffset(taxon));
+        s.columnOf.push_back(weights.columnOffset(taxon));
+        s.positionOf[k++] = position;
+    }
+    s.positionOf.resize(leaves);
+    s.pairSums.resize(leaves * leaves);
+    s.prefix.resize(sumsStride(leaves) * (leaves + 1));
+}
+
+} // namespace
+
+unsigned long long WeightedPuzzleScratch::bytesFor(int n)
+{
+    // Per taxon one int, two offsets, a byte of the mask, two terms and two
+    // edges' penalties: 69 bytes, counted as 72, and one int more for the
+    // positions by taxon; twice that as vectors grow; the mask's padding
+    // and the vectors' own blocks; the pairs' sums and their sums over the
+    // leaf order, twice as they grow.
+    const unsigned long long taxa = static_cast<unsigned long long>(n);
+    const unsigned long long squares =
+        taxa * taxa * sizeof(std::int32_t) + (taxa + 1) * sumsStride(taxa) * sizeof(std::int64_t);
+    return 2 * 80 * taxa + PRESENT_PADDING + 9 * 32 + 2 * squares;
+}
+
+void weightedEdgePenalties(const PuzzleTree& tree, int x, const QuartetWeights& weights, WeightedPuzzleScratch& s)
+{
+    placeTaxa(tree, weights, s);
+    WeightSumRun run;
+    run.rows = weights.rowsOf(x);
+    run.rowBytes = weights.rowBytes();
+    run.leaves = s.ascending.size();
+    run.triangleOf = s.triangleOf.data();
+    run.columnOf = s.columnOf.data();
+    run.positionOf = s.positionOf.data();
+    run.present = s.present.data();
+    run.pairSums = s.pairSums.data();
+    sumWeights(s.set, run);
+    const std::int32_t* pairSums = s.pairSums.data();
+    const std::size_t leaves = run.leaves;
+    sumOverLeafOrder(leaves, s.prefix.data(), [pairSums, leaves](std::size_t a, std::size_t j) {
+        return std::int64_t(pairSums[a * leaves + j]);
+    });
+    penaltiesFromSums(tree, s.prefix.data(), s.ending, s.starting, s.penalty);
+}
+
+void weightedPuzzleStep(PuzzleTree& tree, int x, const QuartetWeights& weights, int draw, WeightedPuzzleScratch& s)
+{
+    weightedEdgePenalties(tree, x, weights, s);
+    tree.linkAt(leastPenaltyEdge(s.set, s.penalty, draw), x);
+}
+
+} // namespace tessaly
