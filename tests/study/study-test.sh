@@ -223,6 +223,14 @@ for case in "${refused[@]}"; do
   grep -qF "${case#*|}" "$work/missing.log" || { cat "$work/missing.log"; fail "${case%%|*} was not refused with its reason"; }
 done
 [ ! -e "$work/touched" ] || fail "a setting ran a command"
+# A random tree of more taxa than tessaly reads, before its simulation.
+sed "s/drawn: {shape: coalescent, taxa: 9}/drawn: {shape: coalescent, taxa: 1000}/" "$work/small.yaml" >"$work/refused.yaml"
+study_yaml=$work/refused.yaml
+if run_study "$work/missing" --dryrun; then
+  fail "a study with a random tree of 1000 taxa started"
+fi
+grep -qF "random tree drawn: taxa 1000: tessaly reads data sets of 4 to 477 taxa" "$work/missing.log" \
+  || { cat "$work/missing.log"; fail "the random tree of 1000 taxa was not refused with its reason"; }
 study_yaml=$work/small.yaml
 
 # --- 3. The same on Slurm ---------------------------------------------------
