@@ -39,9 +39,11 @@
 
 namespace {
 
-// A random tree of n taxa (taxon k named tk) with branch lengths of 0.02 to
-// 0.2, grown by attaching each taxon to a random branch.
-std::string randomModelTree(int n, tessaly::simulate::PortableRandom& random)
+// The benchmarks' model tree of n taxa (taxon k named tk): random clades
+// joined, each branch 0.02 to 0.2 long. Not one of tessaly-simulate's random
+// trees (simulate/RandomTree.h), whose ultrametric lengths would change the
+// alignments every figure so far was measured on.
+std::string benchmarkTree(int n, tessaly::simulate::PortableRandom& random)
 {
     std::vector<std::string> clades;
     for (int k = 0; k < n; ++k)
@@ -64,7 +66,7 @@ const std::vector<std::string>& alignment(int n, int sites)
     auto& sequences = made[{n, sites}];
     if (sequences.empty()) {
         tessaly::simulate::PortableRandom random(static_cast<std::uint64_t>(n) * 1000 + static_cast<std::uint64_t>(sites));
-        const auto tree = tessaly::simulate::parseModelTree(randomModelTree(n, random), "benchmark tree");
+        const auto tree = tessaly::simulate::parseModelTree(benchmarkTree(n, random), "benchmark tree");
         sequences = tessaly::simulate::simulateJukesCantor(tree, static_cast<std::size_t>(sites), random).sequences;
     }
     return sequences;

@@ -21,25 +21,11 @@ SetupCommandLine parseSetupCommandLine(int argc, const char* const* argv, std::o
             ->type_name("DIR")
             ->check([](const std::string& value) { return value.empty() ? "an empty folder name" : ""; });
     app.set_version_flag("-V,--version", std::string("tessaly-setup ") + TESSALY_VERSION);
-    // Left over for the message below, which names the word first.
-    app.allow_extras();
 
     SetupCommandLine line;
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
-        line.answered = true;
+    line.answered = !readCommandLine(app, {argv + 1, argv + argc}, out, "; see tessaly-setup --help");
+    if (line.answered)
         return line;
-    } catch (const CLI::CallForVersion& version) {
-        out << version.what() << "\n";
-        line.answered = true;
-        return line;
-    } catch (const CLI::ParseError& error) {
-        throw UsageError(std::string(error.what()) + "; see tessaly-setup --help");
-    }
-    if (!app.remaining().empty())
-        throw UsageError(unexpectedArgument(app.remaining().front()) + "; see tessaly-setup --help");
     if (*phylipOption)
         line.phylipFolder = folder;
     return line;

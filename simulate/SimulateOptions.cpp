@@ -120,17 +120,16 @@ void checkModelOptions(const SimulateOptions& options, const CLI::App& app)
 
 } // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::ostream& out)
 {
     CommandLine line;
     SimulateOptions& o = line.options;
-    // The help is usageText(); CLI11 reads the options and the values, and
-    // each value is read as the readers above say, naming its option.
+    // CLI11 reads the options and the values, and each value is read as the
+    // readers above say, naming its option; the help is usageText().
     CLI::App app{"", "tessaly-simulate"};
+    app.formatter_fn([](const CLI::App*, const std::string&, CLI::AppFormatMode) { return usageText(); });
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.set_version_flag("-V,--version", std::string("tessaly-simulate ") + TESSALY_VERSION);
-    // Left over for the message below, which names the word first.
-    app.allow_extras();
     const auto value = [&app](const char* name, const char* type, std::function<void(const std::string&)> read) {
         app.add_option_function<std::string>(name, std::move(read))->type_name(type);
     };
@@ -190,20 +189,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     value("--scale", "F", [&](const std::string& v) { o.model.scale = positiveValue("--scale", v); });
     value("--diameter", "D", [&](const std::string& v) { o.diameter = positiveValue("--diameter", v); });
 
-    try {
-        // CLI11 takes the arguments last first.
-        app.parse(std::vector<std::string>(arguments.rbegin(), arguments.rend()));
-    } catch (const CLI::CallForHelp&) {
-        line.help = true;
+    // The hint to --help follows every usage error (main).
+    line.answered = !readCommandLine(app, arguments, out, "");
+    if (line.answered)
         return line;
-    } catch (const CLI::CallForVersion&) {
-        line.version = true;
-        return line;
-    } catch (const CLI::ParseError& error) {
-        throw UsageError(error.what());
-    }
-    if (!app.remaining().empty())
-        throw UsageError(unexpectedArgument(app.remaining().front()));
     if (o.treeFile.empty() == !o.randomTree)
         throw UsageError(o.randomTree ? "--tree and --random-tree cannot both be given"
                                       : "--tree FILE or --random-tree SHAPE is required");

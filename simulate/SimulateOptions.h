@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,7 @@ struct SimulateOptions {
 };
 
 struct CommandLine {
-    bool help = false;     // -h or --help was given: print the usage, nothing else
-    bool version = false;  // -V or --version was given: print the version, nothing else
+    bool answered = false;  // --help or --version has been written: nothing else to do
     SimulateOptions options;
 };
 
@@ -44,7 +44,7 @@ struct CommandLine {
 // neither or both of --tree and --random-tree, --taxa without
 // --random-tree or missing with it, a model option the model given does not use, or
 // --diameter with --scale.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::ostream& out);
 
 // The --help text.
 std::string usageText();

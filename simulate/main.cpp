@@ -2,7 +2,6 @@
 // for tessaly. All the work is in tessaly_simulate_lib.
 #include "common/Errors.h"
 #include "common/Interrupt.h"
-#include "common/Version.h"
 #include "simulate/SimulateOptions.h"
 #include "simulate/Simulation.h"
 
@@ -17,15 +16,9 @@ int main(int argc, char** argv)
         // Ctrl-C ends the run within the data set it works on, and no
         // part-written file stays behind.
         installInterruptHandlers();
-        const simulate::CommandLine line = simulate::parseCommandLine({argv + 1, argv + argc});
-        if (line.help) {
-            std::cout << simulate::usageText();
+        const simulate::CommandLine line = simulate::parseCommandLine({argv + 1, argv + argc}, std::cout);
+        if (line.answered)
             return 0;
-        }
-        if (line.version) {
-            std::cout << "tessaly-simulate " TESSALY_VERSION "\n";
-            return 0;
-        }
         simulate::runSimulation(line.options, std::cout, std::cerr);
         return 0;
     } catch (const UsageError& error) {

@@ -126,24 +126,9 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     auto* forceOption =
         app.add_flag("--force", options.force,
                      "exhaustive mode even beyond 10^" + std::to_string(EXHAUSTIVE_POWER) + " trees per data set");
-    const std::string version = std::string("tessaly ") + TESSALY_VERSION;
-    app.set_version_flag("-V,--version", version);
-    // Left over for the message below, which names the word first.
-    app.allow_extras();
-
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        out << app.help();
+    app.set_version_flag("-V,--version", std::string("tessaly ") + TESSALY_VERSION);
+    if (!readCommandLine(app, {argv + 1, argv + argc}, out, "; see tessaly --help"))
         return std::nullopt;
-    } catch (const CLI::CallForVersion&) {
-        out << version << "\n";
-        return std::nullopt;
-    } catch (const CLI::ParseError& error) {
-        throw UsageError(std::string(error.what()) + "; see tessaly --help");
-    }
-    if (!app.remaining().empty())
-        throw UsageError(unexpectedArgument(app.remaining().front()) + "; see tessaly --help");
 
     if (*dataOption)
         options.data = data;

@@ -1,11 +1,21 @@
 #include "simulate/SimulateOptions.h"
 
 #include "common/Errors.h"
+#include "common/Version.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace tessaly::simulate {
 namespace {
+
+// The command line read; what it writes for --help and --version is dropped.
+CommandLine parsed(const std::vector<std::string>& arguments)
+{
+    std::ostringstream out;
+    return parseCommandLine(arguments, out);
+}
 
 struct GoodLine {
     std::vector<std::string> arguments;
@@ -16,9 +26,9 @@ class GoodCommandLineTest : public ::testing::TestWithParam<GoodLine> {};
 
 TEST_P(GoodCommandLineTest, GivesTheOptions)
 {
-    const CommandLine line = parseCommandLine(GetParam().arguments);
+    const CommandLine line = parsed(GetParam().arguments);
     const SimulateOptions& expected = GetParam().expected;
-    EXPECT_FALSE(line.help);
+    EXPECT_FALSE(line.answered);
     EXPECT_EQ(line.options.treeFile, expected.treeFile);
     EXPECT_EQ(line.options.sites, expected.sites);
     EXPECT_EQ(line.options.datasets, expected.datasets);
@@ -51,23 +61,23 @@ TEST(SimulateOptions, RandomTreeInsteadOfATreeFile)
 {
     for (const auto& [shape, expected] : {std::pair{"yule", RandomTreeShape::Yule},
                                           std::pair{"coalescent", RandomTreeShape::Coalescent}}) {
-        const CommandLine line = parseCommandLine({"--random-tree", shape, "--taxa=100", "--sites", "5"});
+        const CommandLine line = parsed({"--random-tree", shape, "--taxa=100", "--sites", "5"});
         EXPECT_EQ(line.options.randomTree, expected);
         EXPECT_EQ(line.options.taxa, 100);
         EXPECT_TRUE(line.options.treeFile.empty());
     }
-    EXPECT_FALSE(parseCommandLine({"--tree", "m.nwk", "--sites", "5"}).options.randomTree);
+    EXPECT_FALSE(parsed({"--tree", "m.nwk", "--sites", "5"}).options.randomTree);
 }
 
 TEST(SimulateOptions, FormatNamesTheWriter)
 {
     const std::vector<std::string> base = {"--tree", "m.nwk", "--sites", "10"};
-    EXPECT_EQ(parseCommandLine(base).options.format, Format::Tessaly);
+    EXPECT_EQ(parsed(base).options.format, Format::Tessaly);
     for (const auto& [name, format] : {std::pair{"phylip", Format::Phylip}, std::pair{"fasta", Format::Fasta},
                                        std::pair{"nexus", Format::Nexus}, std::pair{"tessaly", Format::Tessaly}}) {
         std::vector<std::string> arguments = base;
         arguments.push_back(std::string("--format=") + name);
-        EXPECT_EQ(parseCommandLine(arguments).options.format, format) << name;
+        EXPECT_EQ(parsed(arguments).options.format, format) << name;
     }
 }
 
@@ -76,7 +86,7 @@ TEST(SimulateOptions, ModelOptionsGiveTheModel)
     const std::vector<std::string> base = {"--tree", "m.nwk", "--sites", "10"};
     auto parse = [&](std::vector<std::string> extra) {
         extra.insert(extra.begin(), base.begin(), base.end());
-        return parseCommandLine(extra).options.model;
+        return parsed(extra).options.model;
     };
     const SubstitutionModel plain = parse({});
     EXPECT_EQ(plain.kind, ModelKind::JC);
@@ -118,28 +128,29 @@ TEST(SimulateOptions, ModelOptionsGiveTheModel)
 
 TEST(SimulateOptions, HelpAndVersionNeedNothingElse)
 {
+    const std::string usage = usageText();
+    const std::string version = "tessaly-simulate " TESSALY_VERSION "\n";
     struct Case {
         std::vector<std::string> arguments;
-        bool help;
-        bool version;
+        const std::string& written;
     };
     const Case cases[] = {
-        {{"--help"}, true, false},
-        {{"-h"}, true, false},
-        {{"--sites", "5", "--help", "--bogus"}, true, false},
+        {{"--help"}, usage},
+        {{"-h"}, usage},
+        {{"--sites", "5", "--help", "--bogus"}, usage},
         // As in the other programs, a flag given a value is still the flag.
-        {{"--help=yes"}, true, false},
-        {{"-h=yes"}, true, false},
-        {{"--version=1"}, false, true},
-        {{"--version"}, false, true},
-        {{"-V"}, false, true},
-        {{"--sites", "5", "--version", "--bogus"}, false, true},
+        {{"--help=yes"}, usage},
+        {{"-h=yes"}, usage},
+        {{"--version"}, version},
+        {{"-V"}, version},
+        {{"--sites", "5", "--version", "--bogus"}, version},
+        {{"--version=1"}, version},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        const CommandLine line = parseCommandLine(c.arguments);
-        EXPECT_EQ(line.help, c.help);
-        EXPECT_EQ(line.version, c.version);
+        std::ostringstream out;
+        EXPECT_TRUE(parseCommandLine(c.arguments, out).answered);
+        EXPECT_EQ(out.str(), c.written);
     }
 }
 
@@ -153,7 +164,7 @@ class BadCommandLineTest : public ::testing::TestWithParam<BadLine> {};
 TEST_P(BadCommandLineTest, IsRefusedWithStatusTwo)
 {
     try {
-        parseCommandLine(GetParam().arguments);
+        parsed(GetParam().arguments);
         FAIL() << "accepted";
     } catch (const UsageError& error) {
         EXPECT_EQ(error.what(), GetParam().message);
