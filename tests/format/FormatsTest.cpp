@@ -1,5 +1,7 @@
 #include "format/Formats.h"
 
+#include "tests/format/ReadText.h"
+
 #include "format/DataFileWriter.h"
 
 #include "common/Errors.h"
@@ -13,26 +15,6 @@
 
 namespace tessaly {
 namespace {
-
-DataFile read(const std::string& text, std::optional<Format> format, Alphabet alphabet = Alphabet::Bytes)
-{
-    std::istringstream in(text);
-    Reading reading;
-    reading.format = format;
-    reading.alphabet = alphabet;
-    reading.choose = "give --format ";
-    return readData(in, "data.txt", reading);
-}
-
-std::string refusal(const std::string& text, std::optional<Format> format, Alphabet alphabet = Alphabet::Bytes)
-{
-    try {
-        read(text, format, alphabet);
-    } catch (const DataFileError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 std::string crlf(std::string text)
 {

@@ -2,6 +2,8 @@
 // them: each format reads them as it reads the plain form.
 #include "format/Formats.h"
 
+#include "tests/format/ReadText.h"
+
 #include "common/Errors.h"
 
 #include <gtest/gtest.h>
@@ -12,25 +14,6 @@
 
 namespace tessaly {
 namespace {
-
-DataFile read(const std::string& text, Format format, Alphabet alphabet = Alphabet::Bytes)
-{
-    std::istringstream in(text);
-    Reading reading;
-    reading.format = format;
-    reading.alphabet = alphabet;
-    return readData(in, "data.txt", reading);
-}
-
-std::string refusal(const std::string& text, Format format, Alphabet alphabet = Alphabet::Bytes)
-{
-    try {
-        read(text, format, alphabet);
-    } catch (const DataFileError& error) {
-        return error.what();
-    }
-    return "";
-}
 
 using Sequences = std::vector<std::string>;
 
