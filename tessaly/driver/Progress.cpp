@@ -72,23 +72,33 @@ void Progress::show(bool stageChange)
             line += "consense";
         } else {
             const long double seconds = std::chrono::duration<long double>(time - treesStart_).count();
-            char trees[120];
-            std::snprintf(trees, sizeof trees, "trees %llu of %.4Lg, %.0Lf trees/s",
-                          static_cast<unsigned long long>(treesDone_), trees_,
-                          seconds > 0 ? static_cast<long double>(treesDone_) / seconds : 0.0L);
-            line += trees;
+            line += "trees " + wholeCount(treesDone_) + " of " + wholeCount(trees_) + ", " +
+                    wholeCount(seconds > 0 ? static_cast<long double>(treesDone_) / seconds : 0.0L) + " trees/s";
         }
-        // The whole run's time left, from the data sets this run has done.
-        std::string left = "?";
+        // The whole run's time left, from the data sets this run has done;
+        // before the first, nothing is said.
         if (doneHere_ > 0) {
             const long double inThis = std::chrono::duration<long double>(time - lastEnd_).count();
             const long double perDataSet = secondsHere_ / doneHere_;
-            left = readableTime(std::max(0.0L, perDataSet * (dataSets_ - done_) - inThis));
+            line += "; " + readableTime(std::max(0.0L, perDataSet * (dataSets_ - done_) - inThis)) + " left";
         }
-        line += "; " + left + " left";
     }
     err_ << "\r\033[K" << line << std::flush;
     onScreen_ = true;
+}
+
+std::string wholeCount(long double count)
+{
+    char digits[8192];
+    std::snprintf(digits, sizeof digits, "%.0Lf", count);
+    const std::string plain = digits;
+    std::string grouped;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+        if (k > 0 && (plain.size() - k) % 3 == 0)
+            grouped += ',';
+        grouped += plain[k];
+    }
+    return grouped;
 }
 
 std::string readableTime(long double seconds)

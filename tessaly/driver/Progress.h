@@ -48,6 +48,9 @@ private:
     bool onScreen_ = false;
 };
 
+// A whole number with its thousands marked: "20,000".
+std::string wholeCount(long double count);
+
 // A span of seconds as people read it: "40 s", "3.5 min", "2.1 h", "12 days",
 // "3.4e+20 years".
 std::string readableTime(long double seconds);

@@ -12,21 +12,22 @@ TEST(Progress, ShowsTheDataSetOfAllItsStageAndTheWholeRunsTimeLeftOnlyWhenShown)
 {
     std::ostringstream shown;
     Progress progress(shown, true, 5, 1);  // data set 1 was done before
-    progress.startDataSet(2, 1000);
+    progress.startDataSet(2, 20000);
     EXPECT_EQ(shown.str(), "");
     progress.startStage(Progress::Stage::quartets);
-    // Before this run has done a data set, its time left is not known.
-    const std::string quartets = "\r\033[Kdata set 2 of 5, quartets; ? left";
+    // Before this run has done a data set, its time left is not known, and
+    // not said.
+    const std::string quartets = "\r\033[Kdata set 2 of 5, quartets";
     EXPECT_EQ(shown.str(), quartets);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     progress.startStage(Progress::Stage::trees);
     progress.treesDone(10);  // too soon after the last line
-    EXPECT_EQ(shown.str().rfind("\r\033[Kdata set 2 of 5, trees 0 of 1000, "), quartets.size()) << shown.str();
+    EXPECT_EQ(shown.str().rfind("\r\033[Kdata set 2 of 5, trees 0 of 20,000, "), quartets.size()) << shown.str();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    progress.treesDone(500);
+    progress.treesDone(9984);
     const std::string trees = shown.str().substr(shown.str().rfind('\r'));
-    EXPECT_EQ(trees.rfind("\r\033[Kdata set 2 of 5, trees 500 of 1000, ", 0), 0u) << trees;
-    EXPECT_NE(trees.find(" trees/s; ? left"), std::string::npos) << trees;
+    EXPECT_EQ(trees.rfind("\r\033[Kdata set 2 of 5, trees 9,984 of 20,000, ", 0), 0u) << trees;
+    EXPECT_EQ(trees.substr(trees.size() - 8), " trees/s") << trees;
     progress.endDataSet();
 
     progress.startDataSet(3, 1000);
@@ -52,8 +53,12 @@ TEST(Progress, ShowsTheDataSetOfAllItsStageAndTheWholeRunsTimeLeftOnlyWhenShown)
     EXPECT_EQ(hidden.str(), "");
 }
 
-TEST(Progress, TimesAsPeopleReadThem)
+TEST(Progress, TimesAndCountsAsPeopleReadThem)
 {
+    EXPECT_EQ(wholeCount(0), "0");
+    EXPECT_EQ(wholeCount(999), "999");
+    EXPECT_EQ(wholeCount(9984), "9,984");
+    EXPECT_EQ(wholeCount(1234567.4L), "1,234,567");
     EXPECT_EQ(readableTime(40), "40 s");
     EXPECT_EQ(readableTime(210), "3.5 min");
     EXPECT_EQ(readableTime(7560), "2.1 h");
