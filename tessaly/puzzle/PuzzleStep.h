@@ -10,10 +10,10 @@
 namespace tessaly {
 
 // Tables of this many taxa or more are read in the order the rows lie in
-// memory; smaller ones lie in the cache, where reading in tree order saves a
-// pass (the two cost the same at about 110 taxa; at 100 tree order takes
-// two thirds of the time, at 120 memory order does).
-constexpr int MEMORY_ORDER_FROM = 110;
+// memory; smaller ones are read in tree order, which saves a pass: at 110
+// and 120 taxa a tree costs about 0.6 of the memory order's time, and the
+// tree order's rows of two words hold at most 127 taxa.
+constexpr int MEMORY_ORDER_FROM = 128;
 
 // Working storage of the puzzling step, kept from step to step so that a
 // step allocates nothing once the tree has reached its size. One per thread.
