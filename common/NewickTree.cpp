@@ -224,6 +224,10 @@ std::vector<std::string> NewickTree::taxonNames() const
 
 NewickTree parseNewickTree(std::string_view text, bool lengthsRequired)
 {
+    // Some editors begin a text file so; treedist reads it as part of a name.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        throw NewickError("a UTF-8 byte order mark at its start, which is no part of Newick: "
+                          "save the file without it (line 1, column 1)");
     return TreeBuilder(text, lengthsRequired).build();
 }
 

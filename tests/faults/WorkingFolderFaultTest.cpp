@@ -482,6 +482,9 @@ TEST(ReferenceTree, OneThatIsNotExactlyOneTreeTreedistCanReadIsRefusedBeforeTheF
         {"a name with a blank", "((t0,t1),t2,(t3 t4));\n",
          "is no tree that treedist can read: 't4' follows 't3': a taxon name cannot hold white space (line 1, "
          "column 17)"},
+        {"a UTF-8 byte order mark", "\xEF\xBB\xBF" + tree,
+         "is no tree that treedist can read: a UTF-8 byte order mark at its start, which is no part of Newick: "
+         "save the file without it (line 1, column 1)"},
         {"a quoted name", "((t0,'t1'),t2,(t3,t4));\n",
          "is no tree that treedist can read: quoted names are not accepted: a taxon name cannot hold quotes (line 1, "
          "column 6)"},

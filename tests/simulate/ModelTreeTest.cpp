@@ -113,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadTree{"(,a:1,b:1,c:1);", "a leaf without a taxon name before ',' (line 1, column 2)"},
         BadTree{"(a:1,b:1,c:1,);", "a leaf without a taxon name before ')' (line 1, column 14)"},
         BadTree{"(a:1,:1,c:1,d:1);", "':' where a taxon name or '(' was expected (line 1, column 6)"},
-        BadTree{"((a:1):1,b:1,c:1,d:1);", "a clade with only one member (line 1, column 6)"}),
+        BadTree{"((a:1):1,b:1,c:1,d:1);", "a clade with only one member (line 1, column 6)"},
+        BadTree{"\xEF\xBB\xBF(a:1,b:1,c:1,d:1);",
+                "a UTF-8 byte order mark at its start, which is no part of Newick: save the file without it (line 1, "
+                "column 1)"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(ModelTree, DeepTreesAreReadWithoutRecursion)
