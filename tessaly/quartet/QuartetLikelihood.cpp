@@ -447,13 +447,10 @@ QuartetTreeFit fitJukesCantor(const double* counts)
     double theta[QUARTET_BRANCHES];
     startingThetas(counts, theta);
     double best = maximise(counts, theta).logLikelihood;
-    // A leaf's branch at length 0 or saturated, or a saturated inner one,
-    // can be a maximum of the bounds beside a higher one inside: searched
-    // for from other starts as well.
-    bool bounded = theta[INNER] <= SATURATED;
-    for (int i = 0; i < INNER; ++i)
-        bounded = bounded || theta[i] <= SATURATED || theta[i] >= 1;
-    if (bounded) {
+    // A saturated branch leaves the lengths beside it to trade against
+    // each other, and the maximum found can then lie beside a higher one:
+    // searched for from other starts as well.
+    if (std::any_of(theta, theta + QUARTET_BRANCHES, [](double t) { return t <= SATURATED; })) {
         for (const auto& start : OTHER_STARTS) {
             double other[QUARTET_BRANCHES];
             std::copy(start, start + QUARTET_BRANCHES, other);
