@@ -14,8 +14,8 @@ namespace tessaly {
 
 // The rows of x, and the tree's taxa in ascending order: per entry its
 // rows' offsets (the pair b < c at the triangle of c plus the column of b)
-// and its leaf position. `present` holds 0xff at each taxon of the tree and
-// 0 elsewhere, rowBytes and 64 bytes more. Each pair's sum goes to
+// and its leaf position. `present` holds 0xf in the half-byte of each taxon
+// of the tree and 0 elsewhere, as a row lays them out, and 64 bytes more. Each pair's sum goes to
 // `pairSums`, leaves x leaves, at the row of its leaf position that comes
 // first and the column of the other.
 struct WeightSumRun {

@@ -20,7 +20,7 @@ void placeTaxa(const PuzzleTree& tree, const QuartetWeights& weights, WeightedPu
     s.present.assign(weights.rowBytes() + PRESENT_PADDING, 0);
     s.positionOf.assign(static_cast<std::size_t>(weights.taxa()), -1);
     for (std::size_t i = 0; i < leaves; ++i) {
-        s.present[static_cast<std::size_t>(taxa[i])] = 0xff;
+        s.present[static_cast<std::size_t>(taxa[i] / 2)] |= static_cast<unsigned char>(0xf << (4 * (taxa[i] % 2)));
         s.positionOf[static_cast<std::size_t>(taxa[i])] = static_cast<int>(i);
     }
     // positionOf, by taxon so far, becomes per entry of ascending.
@@ -46,8 +46,8 @@ void placeTaxa(const PuzzleTree& tree, const QuartetWeights& weights, WeightedPu
 
 unsigned long long WeightedPuzzleScratch::bytesFor(int n)
 {
-    // Per taxon one int, two offsets, a byte of the mask, two terms and two
-    // edges' penalties: 69 bytes, counted as 72, and one int more for the
+    // Per taxon one int, two offsets, half a byte of the mask, two terms and
+    // two edges' penalties: 69 bytes, counted as 72, and one int more for the
     // positions by taxon; twice that as vectors grow; the mask's padding
     // and the vectors' own blocks; the pairs' sums and their sums over the
     // leaf order, twice as they grow.

@@ -16,7 +16,7 @@ struct alignas(64) WeightedPuzzleScratch {
     std::vector<int> ascending;                     // the tree's taxa, ascending
     std::vector<std::size_t> triangleOf, columnOf;  // per entry of ascending: its rows' offsets
     std::vector<int> positionOf;                    // per entry of ascending: its leaf position
-    std::vector<unsigned char> present;             // per taxon: 0xff in the tree, else 0, as long as a row
+    std::vector<unsigned char> present;             // per taxon 4 bits, as a row has them: 0xf in the tree
     std::vector<std::int32_t> pairSums;             // leaves x leaves: a pair's sum at (first leaf, other)
     std::vector<std::int64_t> prefix;               // leaves + 1 rows: sums of the pairs' sums in tree order
     std::vector<std::int64_t> ending, starting;     // per leaf position: its terms of an edge's penalty

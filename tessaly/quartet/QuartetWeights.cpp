@@ -17,7 +17,7 @@ constexpr std::size_t PADDING = 64;
 
 std::size_t bytesPerRow(int n)
 {
-    return (static_cast<std::size_t>(n) + 7) / 8 * 8;
+    return (static_cast<std::size_t>(n) + 15) / 16 * 8;
 }
 
 } // namespace
@@ -41,11 +41,14 @@ int QuartetWeights::quantise(double weight)
 void QuartetWeights::record(const int* s, const double* posterior)
 {
     for (int topology = 0; topology < 3; ++topology) {
-        const unsigned char kept = static_cast<unsigned char>(quantise(posterior[topology]));
+        const unsigned kept = static_cast<unsigned>(quantise(posterior[topology]));
         for (int position = 0; position < 4; ++position) {
             const int* paired = PAIRED[topology][position];
-            bytes_[rows_.offset(s[position], s[paired[1]], s[paired[2]]) + static_cast<std::size_t>(s[paired[0]])] =
-                kept;
+            const int a = s[paired[0]];
+            unsigned char* byte = &bytes_[rows_.offset(s[position], s[paired[1]], s[paired[2]]) +
+                                          static_cast<std::size_t>(a / 2)];
+            // The other half of the byte belongs to another quartet.
+            __atomic_fetch_or(byte, static_cast<unsigned char>(kept << (4 * (a % 2))), __ATOMIC_RELAXED);
         }
     }
 }
@@ -57,7 +60,7 @@ int QuartetWeights::weight(int x, int a, int b, int c) const
     if (x == a || x == b || x == c || a == b || a == c || b == c || std::min({x, a, b}) < 0 ||
         std::max({x, a, c}) >= n_)
         throw std::logic_error("quartet weight of taxa outside the table");
-    return row(x, b, c)[a];
+    return (row(x, b, c)[a / 2] >> (4 * (a % 2))) & 0xf;
 }
 
 } // namespace tessaly

@@ -76,7 +76,7 @@ TEST(MemoryBudget, CountsTheTableAndTheScratchOfEveryPuzzlingThread)
 
 TEST(MemoryBudget, CountsThePosteriorWeightsOfTheWeightedPuzzling)
 {
-    // 200 taxa: a table of 100 MB, weights of 800 MB.
+    // 200 taxa: a table of 100 MB, weights of 414 MB.
     const DataSet set = dataSet(1, 1, 200, 500);
     const unsigned long long unweighted = workingBytes(200, 500, 2);
     EXPECT_GE(workingBytes(200, 500, 2, true), QuartetTable::bytesFor(200) + QuartetWeights::bytesFor(200) +

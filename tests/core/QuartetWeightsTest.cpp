@@ -15,9 +15,10 @@ TEST(QuartetWeights, KeepsAWeightAsTheNearestWholeNumberOfLevels)
         double weight;
         int kept;
     };
-    const Case cases[] = {{0, 0},     {1, QuartetWeights::LEVELS}, {1.0 / 3, QuartetWeights::LEVELS / 3},
-                          {0.5, 128}, {0.001, 0},                  {0.999, QuartetWeights::LEVELS},
-                          {-1e-12, 0}, {1 + 1e-12, QuartetWeights::LEVELS}};
+    const int levels = QuartetWeights::LEVELS;
+    const Case cases[] = {{0, 0},           {1, levels},          {1.0 / 3, levels / 3}, {0.5, (levels + 1) / 2},
+                          {0.5 / levels, 1}, {0.49 / levels, 0},  {0.999, levels},       {-1e-12, 0},
+                          {1 + 1e-12, levels}};
     for (const Case& c : cases)
         EXPECT_EQ(QuartetWeights::quantise(c.weight), c.kept) << c.weight;
 }
@@ -35,8 +36,9 @@ int topologyOf(int x, int a, int b, int c)
 
 TEST(QuartetWeights, EveryRowHoldsTheWeightsOfItsTaxonsQuartetsAndZeroElsewhere)
 {
-    // 13 taxa: rows of two words, the last one partly past the taxa.
-    const int n = 13;
+    // 19 taxa: rows of two words, the last one partly past the taxa, and a
+    // byte of the last taxon with half a byte past it.
+    const int n = 19;
     WorkerPool pool(4);
     const QuartetWeights weights = reference::randomWeights(n, 7, pool);
     ASSERT_EQ(weights.taxa(), n);
@@ -44,7 +46,7 @@ TEST(QuartetWeights, EveryRowHoldsTheWeightsOfItsTaxonsQuartetsAndZeroElsewhere)
         for (int c = 1; c < n; ++c) {
             for (int b = 0; b < c; ++b) {
                 const unsigned char* row = weights.rowsOf(x) + weights.triangleOffset(c) + weights.columnOffset(b);
-                for (int a = 0; a < static_cast<int>(weights.rowBytes()); ++a) {
+                for (int a = 0; a < 2 * static_cast<int>(weights.rowBytes()); ++a) {
                     int expected = 0;
                     if (a < n && a != x && a != b && a != c && x != b && x != c) {
                         int s[4] = {x, a, b, c};
@@ -53,7 +55,8 @@ TEST(QuartetWeights, EveryRowHoldsTheWeightsOfItsTaxonsQuartetsAndZeroElsewhere)
                         expected = QuartetWeights::quantise(posterior);
                         EXPECT_EQ(weights.weight(x, a, c, b), expected);
                     }
-                    ASSERT_EQ(row[a], expected) << "row of " << x << " and " << b << ", " << c << ", column " << a;
+                    ASSERT_EQ((row[a / 2] >> (4 * (a % 2))) & 0xf, expected)
+                        << "row of " << x << " and " << b << ", " << c << ", column " << a;
                 }
             }
         }
