@@ -119,6 +119,38 @@ BENCHMARK(BM_FillQuartetTable)
     ->Args({12, 1000, 1})->Args({40, 500, 1})->Args({40, 500, 0})->Args({100, 500, 1})->Args({100, 500, 0})
     ->Args({300, 500, 1})->Args({300, 500, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Each scorer's fill, with the time per quartet. Arguments: scorer (0
+// invariants, 1 four-point, 2 ml, 3 ml with weights, 4 four-point under
+// k2p, 5 ml under k2p), taxa, sites, threads (0: all cores).
+void BM_FillQuartetTableByScorer(benchmark::State& state)
+{
+    constexpr tessaly::ScoringSettings SCORINGS[] = {
+        {tessaly::Scorer::Invariants, tessaly::Model::JukesCantor, false},
+        {tessaly::Scorer::FourPoint, tessaly::Model::JukesCantor, false},
+        {tessaly::Scorer::Likelihood, tessaly::Model::JukesCantor, false},
+        {tessaly::Scorer::Likelihood, tessaly::Model::JukesCantor, true},
+        {tessaly::Scorer::FourPoint, tessaly::Model::Kimura2P, false},
+        {tessaly::Scorer::Likelihood, tessaly::Model::Kimura2P, false}};
+    const tessaly::ScoringSettings& scoring = SCORINGS[state.range(0)];
+    const int n = static_cast<int>(state.range(1));
+    const auto& sequence = alignment(n, static_cast<int>(state.range(2)));
+    const int threads = state.range(3) == 0 ? allCores() : static_cast<int>(state.range(3));
+    tessaly::WorkerPool& pool = poolOf(threads);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tessaly::fillQuartetTable(sequence, pool, nullptr, scoring).tied);
+    state.SetLabel(tessaly::describe(scoring));
+    state.counters["per_quartet"] = benchmark::Counter(static_cast<double>(state.iterations()) * tessaly::ncr(n, 4),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["threads"] = threads;
+}
+BENCHMARK(BM_FillQuartetTableByScorer)
+    ->ArgsProduct({{0, 1, 2}, {40}, {500}, {1, 0}})
+    ->ArgsProduct({{0, 1}, {100}, {500}, {1, 0}})
+    ->Args({2, 100, 500, 0})->Args({3, 40, 500, 0})->Args({4, 40, 500, 1})->Args({5, 40, 500, 0})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+// The likelihood at 100 taxa on one thread takes most of a minute.
+BENCHMARK(BM_FillQuartetTableByScorer)->Args({2, 100, 500, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same with the quartets' errors against a reference tree counted
 // during the fill (a caterpillar of the taxa). Arguments: taxa, sites,
 // threads (0: all cores).

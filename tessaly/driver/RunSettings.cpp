@@ -36,8 +36,6 @@ ScoringSettings scoringFor(const Options& options)
     // The invariants are of the Jukes-Cantor model alone.
     if (options.model && scoring.scorer == Scorer::Invariants)
         throw UsageError("--model goes with --scorer four-point or ml; see tessaly --help");
-    if (options.model == Model::Kimura2P && scoring.scorer == Scorer::Likelihood)
-        throw UsageError("--scorer ml takes --model jc; k2p goes with --scorer four-point; see tessaly --help");
     scoring.model = options.model.value_or(Model::JukesCantor);
     return scoring;
 }

@@ -1,5 +1,8 @@
 #include "tessaly/quartet/PairDistances.h"
 
+#include "tessaly/quartet/Nucleotides.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,22 +13,6 @@ namespace {
 
 constexpr double INFINITE = std::numeric_limits<double>::infinity();
 constexpr double UNKNOWN = std::numeric_limits<double>::quiet_NaN();
-
-// A nucleotide as two bits, purines 0 and 1, pyrimidines 2 and 3, so that
-// two of them differ by a transition where their codes differ in the low
-// bit alone; NOT_NUCLEOTIDE for everything else.
-constexpr std::uint8_t NOT_NUCLEOTIDE = 4;
-
-std::uint8_t nucleotideCode(char c)
-{
-    switch (c) {
-    case 'A': case 'a': return 0;
-    case 'G': case 'g': return 1;
-    case 'C': case 'c': return 2;
-    case 'T': case 't': case 'U': case 'u': return 3;
-    default: return NOT_NUCLEOTIDE;
-    }
-}
 
 double jukesCantorPair(const std::string& s, const std::string& t)
 {
@@ -41,7 +28,14 @@ double jukesCantorPair(const std::string& s, const std::string& t)
     return jukesCantorDistance(static_cast<double>(different) / static_cast<double>(compared));
 }
 
-double kimuraPair(const std::vector<std::uint8_t>& s, const std::vector<std::uint8_t>& t)
+// The logarithms whose ratio gives kappa, -ln(1 - 2Q) = 4 beta t and
+// -ln(1 - 2P - Q) = 2 (alpha + beta) t, where both are finite.
+struct KappaTerms {
+    double transversion = 0;
+    double purine = 0;
+};
+
+double kimuraPair(const std::vector<unsigned char>& s, const std::vector<unsigned char>& t, KappaTerms* terms)
 {
     std::size_t compared = 0;
     std::size_t transitions = 0;
@@ -56,7 +50,12 @@ double kimuraPair(const std::vector<std::uint8_t>& s, const std::vector<std::uin
     if (compared == 0)
         return UNKNOWN;
     const double columns = static_cast<double>(compared);
-    return kimuraDistance(static_cast<double>(transitions) / columns, static_cast<double>(transversions) / columns);
+    const double p = static_cast<double>(transitions) / columns;
+    const double q = static_cast<double>(transversions) / columns;
+    const double distance = kimuraDistance(p, q);
+    if (std::isfinite(distance))
+        *terms = KappaTerms{-std::log(1 - 2 * q), -std::log(1 - 2 * p - q)};
+    return distance;
 }
 
 } // namespace
@@ -80,15 +79,9 @@ PairDistances::PairDistances(const std::vector<std::string>& sequence, Model mod
     : n_(static_cast<int>(sequence.size())), distance_(sequence.size() * sequence.size(), 0)
 {
     const std::size_t n = sequence.size();
-    std::vector<std::vector<std::uint8_t>> code;
-    if (model == Model::Kimura2P) {
-        for (const std::string& s : sequence) {
-            std::vector<std::uint8_t> row(s.size());
-            for (std::size_t column = 0; column < s.size(); ++column)
-                row[column] = nucleotideCode(s[column]);
-            code.push_back(std::move(row));
-        }
-    }
+    const std::vector<std::vector<unsigned char>> code =
+        model == Model::Kimura2P ? nucleotideCodes(sequence) : std::vector<std::vector<unsigned char>>();
+    std::vector<KappaTerms> terms(model == Model::Kimura2P ? n * n : 0);
     // Columns compared per share.
     constexpr std::uint64_t SHARE = 1 << 22;
     const std::uint64_t sites = n == 0 ? 0 : sequence[0].size();
@@ -96,13 +89,23 @@ PairDistances::PairDistances(const std::vector<std::string>& sequence, Model mod
     pool.run(workers, [&](int worker) {
         for (std::size_t j = static_cast<std::size_t>(worker); j < n; j += static_cast<std::size_t>(workers)) {
             for (std::size_t i = 0; i < j; ++i) {
-                const double d = model == Model::Kimura2P ? kimuraPair(code[i], code[j])
+                const double d = model == Model::Kimura2P ? kimuraPair(code[i], code[j], &terms[i * n + j])
                                                           : jukesCantorPair(sequence[i], sequence[j]);
                 distance_[i * n + j] = d;
                 distance_[j * n + i] = d;
             }
         }
     });
+    if (model != Model::Kimura2P)
+        return;
+    // Summed in one order, so that kappa is the same for every thread count.
+    KappaTerms sum;
+    for (const KappaTerms& pair : terms) {
+        sum.transversion += pair.transversion;
+        sum.purine += pair.purine;
+    }
+    kappa_ = sum.transversion > 0 ? std::clamp(2 * sum.purine / sum.transversion - 1, KAPPA_LEAST, KAPPA_MOST)
+                                  : KAPPA_MOST;
 }
 
 unsigned long long PairDistances::bytesFor(int n)

@@ -29,11 +29,21 @@ public:
         return distance_[static_cast<std::size_t>(a) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(b)];
     }
 
+    // Kimura's transition/transversion rate ratio alpha/beta estimated from
+    // all pairs at once, (2 sum ln(1 - 2P - Q) / sum ln(1 - 2Q)) - 1 over
+    // the pairs with a finite distance, kept between KAPPA_LEAST and
+    // KAPPA_MOST (the most when no pair shows a transversion); 1 under
+    // Jukes-Cantor.
+    static constexpr double KAPPA_LEAST = 0.01;
+    static constexpr double KAPPA_MOST = 100;
+    double kappa() const { return kappa_; }
+
     // Memory the distances of n taxa take.
     static unsigned long long bytesFor(int n);
 
 private:
     int n_ = 0;
+    double kappa_ = 1;
     std::vector<double> distance_;  // n x n, symmetric, 0 on the diagonal
 };
 

@@ -10,6 +10,8 @@
 // branch, which keeps the Newton steps in theta well behaved.
 #include "tessaly/quartet/QuartetLikelihood.h"
 
+#include "tessaly/quartet/BranchNewton.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -111,12 +113,6 @@ constexpr Polynomials makePolynomials()
 constexpr Polynomials POLYNOMIALS = makePolynomials();
 static_assert(POLYNOMIALS.terms == TERMS, "a quartet's pattern probabilities take 13 products of thetas");
 
-// The log-likelihood at theta, with its gradient and Hessian in theta.
-struct Evaluation {
-    double logLikelihood = 0;
-    double gradient[QUARTET_BRANCHES] = {};
-    double hessian[QUARTET_BRANCHES][QUARTET_BRANCHES] = {};
-};
 
 // The product of the thetas of every subset, and a zero at ZERO.
 void productsOf(const double* theta, double* product)
@@ -176,13 +172,13 @@ double logLikelihoodOf(const double* counts, const double* probability)
     return sum;
 }
 
-Evaluation evaluate(const double* counts, const double* theta)
+BranchEvaluation evaluateJukesCantor(const double* counts, const double* theta)
 {
     double product[SUBSETS + 1];
     productsOf(theta, product);
     double p[NUM_CLASSES];
     probabilitiesOf(product, p);
-    Evaluation e;
+    BranchEvaluation e;
     e.logLikelihood = logLikelihoodOf(counts, p);
     if (!std::isfinite(e.logLikelihood))
         return e;
@@ -222,43 +218,6 @@ Evaluation evaluate(const double* counts, const double* theta)
     return e;
 }
 
-// Solves A x = b for the symmetric positive definite A restricted to the
-// `size` indices of `index` by Cholesky; false when A is not positive
-// definite there.
-bool solvePositiveDefinite(const double (*a)[QUARTET_BRANCHES], const double* b, const int* index, int size,
-                           double* x)
-{
-    double l[QUARTET_BRANCHES][QUARTET_BRANCHES] = {};
-    for (int i = 0; i < size; ++i) {
-        for (int j = 0; j <= i; ++j) {
-            double sum = a[index[i]][index[j]];
-            for (int m = 0; m < j; ++m)
-                sum -= l[i][m] * l[j][m];
-            if (i == j) {
-                if (!(sum > 0))
-                    return false;
-                l[i][i] = std::sqrt(sum);
-            } else {
-                l[i][j] = sum / l[j][j];
-            }
-        }
-    }
-    double y[QUARTET_BRANCHES];
-    for (int i = 0; i < size; ++i) {
-        double sum = b[index[i]];
-        for (int m = 0; m < i; ++m)
-            sum -= l[i][m] * y[m];
-        y[i] = sum / l[i][i];
-    }
-    for (int i = size - 1; i >= 0; --i) {
-        double sum = y[i];
-        for (int m = i + 1; m < size; ++m)
-            sum -= l[m][i] * x[m];
-        x[i] = sum / l[i][i];
-    }
-    return true;
-}
-
 // Start: the four-point branch lengths of the quartet's own Jukes-Cantor
 // distances, in theta, a saturated pair taken as a long one.
 void startingThetas(const double* counts, double* theta)
@@ -277,14 +236,8 @@ void startingThetas(const double* counts, double* theta)
             logTheta[x][y] = logTheta[y][x] = std::log(std::max(pairTheta, 1e-3));
         }
     }
-    const double (&L)[4][4] = logTheta;
-    const double branch[QUARTET_BRANCHES] = {
-        (2 * L[0][1] + L[0][2] + L[0][3] - L[1][2] - L[1][3]) / 4,
-        (2 * L[0][1] + L[1][2] + L[1][3] - L[0][2] - L[0][3]) / 4,
-        (2 * L[2][3] + L[0][2] + L[1][2] - L[0][3] - L[1][3]) / 4,
-        (2 * L[2][3] + L[0][3] + L[1][3] - L[0][2] - L[1][2]) / 4,
-        (L[0][2] + L[0][3] + L[1][2] + L[1][3] - 2 * L[0][1] - 2 * L[2][3]) / 4,
-    };
+    double branch[QUARTET_BRANCHES];
+    fourPointBranches(logTheta, branch);
     // Just inside the bounds, so that the first step sees both directions.
     for (int i = 0; i < QUARTET_BRANCHES; ++i)
         theta[i] = std::clamp(std::exp(branch[i]), 1e-3, 1 - 1e-6);
@@ -292,8 +245,7 @@ void startingThetas(const double* counts, double* theta)
 
 // Branch i's best theta with the others held: each class probability is
 // a + b theta there, so the log-likelihood is concave in it and its slope
-// falls from 0 to 1; its zero is found by Newton steps kept inside a
-// bracket that halves where a step would leave it.
+// falls from 0 to 1.
 void bestThetaOfBranch(const double* counts, double* theta, int i)
 {
     double a[NUM_CLASSES];
@@ -323,109 +275,27 @@ void bestThetaOfBranch(const double* counts, double* theta, int i)
     double curvature;
     if (slope(1, &curvature) >= 0)
         return;  // theta stays 1
-    double low = 0;
-    double high = 1;
-    double x = 0.5;
-    for (int step = 0; step < 100 && high - low > 1e-14; ++step) {
-        const double g = slope(x, &curvature);
-        (g > 0 ? low : high) = x;
-        const double newton = curvature < 0 ? x - g / curvature : -1;
-        if (newton > low && newton < high) {
-            const bool settled = std::fabs(newton - x) < 1e-13;
-            x = newton;
-            if (settled)
-                break;
-        } else {
-            x = (low + high) / 2;
-        }
-    }
-    theta[i] = x;
+    theta[i] = zeroOfSlope(slope, 0, 1, 0.5);
 }
 
-constexpr int MOST_STEPS = 40;
-constexpr int MOST_HALVINGS = 30;
-// A step that gains less than this ends the search: Newton's steps gain
-// the square of the last one's gain, so what is left is negligible.
-constexpr double ENOUGH = 1e-11;
-constexpr double NEGLIGIBLE = 1e-10;
-
-// The thetas that maximise the log-likelihood, each in [0, 1]: Newton
-// steps on the branches not held at a bound by their gradient, with the
-// Hessian where it is negative definite there and branch by branch
-// otherwise, halved until they gain.
-Evaluation maximise(const double* counts, double* theta)
-{
-    Evaluation at = evaluate(counts, theta);
-    for (int step = 0; step < MOST_STEPS; ++step) {
-        int free[QUARTET_BRANCHES];
-        int freeCount = 0;
-        for (int i = 0; i < QUARTET_BRANCHES; ++i) {
-            const bool held = (theta[i] >= 1 && at.gradient[i] >= 0) || (theta[i] <= 0 && at.gradient[i] <= 0);
-            if (!held)
-                free[freeCount++] = i;
-        }
-        if (freeCount == 0)
-            break;
-        double negated[QUARTET_BRANCHES][QUARTET_BRANCHES];
-        for (int i = 0; i < QUARTET_BRANCHES; ++i)
-            for (int l = 0; l < QUARTET_BRANCHES; ++l)
-                negated[i][l] = -at.hessian[i][l];
-        double move[QUARTET_BRANCHES] = {};
-        double solved[QUARTET_BRANCHES];
-        const bool newton = solvePositiveDefinite(negated, at.gradient, free, freeCount, solved);
-        if (newton) {
-            // The step's predicted gain, half of g' (-H)^-1 g: when that is
-            // negligible, the maximum is as good as reached.
-            double predicted = 0;
-            for (int f = 0; f < freeCount; ++f) {
-                move[free[f]] = solved[f];
-                predicted += at.gradient[free[f]] * solved[f] / 2;
-            }
-            if (predicted < NEGLIGIBLE)
-                break;
-        } else {
-            for (int f = 0; f < freeCount; ++f) {
-                const int i = free[f];
-                move[i] = negated[i][i] > 0 ? at.gradient[i] / negated[i][i] : 0;
-            }
-        }
-        double scale = 1;
-        double next[QUARTET_BRANCHES];
-        double gained = -1;
-        for (int halving = 0; halving < MOST_HALVINGS; ++halving, scale /= 2) {
-            for (int i = 0; i < QUARTET_BRANCHES; ++i)
-                next[i] = std::clamp(theta[i] + scale * move[i], 0.0, 1.0);
-            Evaluation tried = evaluate(counts, next);
-            if (tried.logLikelihood >= at.logLikelihood) {
-                gained = tried.logLikelihood - at.logLikelihood;
-                std::copy(next, next + QUARTET_BRANCHES, theta);
-                at = tried;
-                break;
-            }
-        }
-        if (gained >= ENOUGH)
-            continue;
-        // A whole Newton step that gains next to nothing ends the search.
-        if (gained >= 0 && newton && scale == 1)
-            break;
-        // Newton's step gains nothing where bounds or a saddle bend its
-        // direction: a round branch by branch, which gains wherever a
-        // branch is not at its best, decides whether to go on.
-        const double before = at.logLikelihood;
-        for (int i = 0; i < QUARTET_BRANCHES; ++i)
-            bestThetaOfBranch(counts, theta, i);
-        at = evaluate(counts, theta);
-        if (!(at.logLikelihood - before >= ENOUGH))
-            break;
-    }
-    return at;
-}
-
-constexpr int INNER = 4;
 // A theta this small is a branch as good as saturated (length 10 and more).
 constexpr double SATURATED = 1e-6;
 constexpr double OTHER_STARTS[][QUARTET_BRANCHES] = {
     {0.5, 0.5, 0.5, 0.5, 0.5}, {0.9, 0.9, 0.9, 0.9, 0.99}, {0.2, 0.9, 0.2, 0.9, 0.6}, {0.95, 0.3, 0.6, 0.8, 0.1}};
+
+// The Jukes-Cantor fit in theta for the Newton steps.
+struct JukesCantorFit {
+    const double* counts;
+    static constexpr double LOWER = 0;
+    static constexpr double UPPER = 1;
+
+    BranchEvaluation evaluate(const double* theta) const { return evaluateJukesCantor(counts, theta); }
+    bool saturated(const double* theta) const
+    {
+        return std::any_of(theta, theta + QUARTET_BRANCHES, [](double t) { return t <= SATURATED; });
+    }
+    void bestOfBranch(double* theta, int i) const { bestThetaOfBranch(counts, theta, i); }
+};
 
 double lengthOf(double theta)
 {
@@ -446,26 +316,8 @@ QuartetTreeFit fitJukesCantor(const double* counts)
 {
     double theta[QUARTET_BRANCHES];
     startingThetas(counts, theta);
-    double best = maximise(counts, theta).logLikelihood;
-    // A leaf's branch at length 0 or saturated, or a saturated inner one,
-    // can be a maximum of the bounds beside a higher one inside: searched
-    // for from other starts as well.
-    bool bounded = theta[INNER] <= SATURATED;
-    for (int i = 0; i < INNER; ++i)
-        bounded = bounded || theta[i] <= SATURATED || theta[i] >= 1;
-    if (bounded) {
-        for (const auto& start : OTHER_STARTS) {
-            double other[QUARTET_BRANCHES];
-            std::copy(start, start + QUARTET_BRANCHES, other);
-            const double found = maximise(counts, other).logLikelihood;
-            if (found > best) {
-                best = found;
-                std::copy(other, other + QUARTET_BRANCHES, theta);
-            }
-        }
-    }
     QuartetTreeFit fit;
-    fit.logLikelihood = best;
+    fit.logLikelihood = maximiseFromStarts(JukesCantorFit{counts}, theta, OTHER_STARTS);
     for (int i = 0; i < QUARTET_BRANCHES; ++i)
         fit.length[i] = lengthOf(theta[i]);
     return fit;
@@ -483,21 +335,14 @@ double jukesCantorLogLikelihood(const double* counts, const double* length)
 
 void quartetLogLikelihoods(const std::int64_t* counts, double* logLikelihood)
 {
-    // A topology whose inner branch ends at length 0 is the star tree,
-    // which each of the three holds (at that length): every fit is as good
-    // as the best star found, from whichever start.
-    double star = -std::numeric_limits<double>::infinity();
-    for (int t = 0; t < 3; ++t) {
-        double inOrder[NUM_CLASSES];
-        for (int k = 0; k < NUM_CLASSES; ++k)
-            inOrder[classInOrder(t, k) - 1] = static_cast<double>(counts[k]);
-        const QuartetTreeFit fit = fitJukesCantor(inOrder);
-        logLikelihood[t] = fit.logLikelihood;
-        if (fit.length[INNER] == 0)
-            star = std::max(star, fit.logLikelihood);
-    }
-    for (int t = 0; t < 3; ++t)
-        logLikelihood[t] = std::max(logLikelihood[t], star);
+    threeTopologies(
+        [&](int t) {
+            double inOrder[NUM_CLASSES];
+            for (int k = 0; k < NUM_CLASSES; ++k)
+                inOrder[classInOrder(t, k) - 1] = static_cast<double>(counts[k]);
+            return fitJukesCantor(inOrder);
+        },
+        logLikelihood);
 }
 
 TopologyChoice mostLikely(const double* logLikelihood)

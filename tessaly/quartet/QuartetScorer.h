@@ -20,7 +20,11 @@ public:
 
     // Whether choose reads the quartets' class counts; without them the
     // filling need not count any.
-    bool needsClasses() const { return settings_.scorer != Scorer::FourPoint; }
+    bool needsClasses() const
+    {
+        return settings_.scorer == Scorer::Invariants ||
+               (settings_.scorer == Scorer::Likelihood && settings_.model == Model::JukesCantor);
+    }
 
     // Whether choose gives posterior weights, which the fill then records.
     bool weighs() const { return settings_.scorer == Scorer::Likelihood && settings_.weights; }
@@ -39,7 +43,8 @@ public:
 
 private:
     ScoringSettings settings_;
-    PairDistances distances_;
+    PairDistances distances_;                         // four-point; kappa for Kimura's likelihood
+    std::vector<std::vector<unsigned char>> codes_;   // Kimura's likelihood: the nucleotides
 };
 
 // The work of one quartet in words of class counting, the masks being

@@ -200,8 +200,6 @@ TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
         {{"--data", "xA_1", "--orderings", "5", "--model", "hky"}, "tessaly: --model: hky not in {"},
         {{"--data", "xA_1", "--orderings", "5", "--model", "jc"},
          "tessaly: --model goes with --scorer four-point or ml"},
-        {{"--data", "xA_1", "--orderings", "5", "--scorer", "ml", "--model", "k2p"},
-         "tessaly: --scorer ml takes --model jc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
