@@ -29,8 +29,10 @@ struct VectorRows {
     }
 };
 
-// The tree order eight pairs at a time: their rows gathered, masked and
-// counted in one vector, whose running sum is taken in the register. Row
+// The tree order eight pairs at a time: their rows loaded, masked and
+// counted in one vector, whose running sum is taken in the register. A row
+// is read whole from its start, 8 or 16 bytes, which the table's padding
+// keeps inside it. Row
 // a + 1 first takes leaf a's running sums alone, so that the rows do not
 // wait for one another, and then the rows are summed down the columns.
 // Below the diagonal the rows keep what an earlier step left: the sums
@@ -61,19 +63,31 @@ TESSALY_AVX512_KERNEL void countInTreeOrderInVectors(const std::vector<int>& tax
             const __m512i aAbove = _mm512_add_epi64(triangleA, _mm512_maskz_loadu_epi64(lanes, column + j));
             const __m512i jAbove = _mm512_add_epi64(_mm512_maskz_loadu_epi64(lanes, triangle + j), columnA);
             const __m512i at = _mm512_mask_blend_epi64(_mm256_cmpgt_epi32_mask(ta, tj), jAbove, aAbove);
-            __m512i sum = zero;
-            for (int w = 0; w < WORDS; ++w) {
-                // A gather costs the same however few of its lanes are
-                // used, so the last four or fewer take one of four.
-                const __m512i word =
-                    leaves - j <= 4
-                        ? _mm512_maskz_inserti64x4(
-                              0xff, zero,
-                              _mm256_mmask_i64gather_epi64(_mm256_setzero_si256(), lanes,
-                                                           _mm512_maskz_extracti64x4_epi64(0xf, at, 0), rows + 8 * w, 1),
-                              0)
-                        : _mm512_mask_i64gather_epi64(zero, lanes, at, rows + 8 * w, 1);
-                sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(_mm512_and_si512(word, presentWord[w])));
+            __m512i sum;
+            {
+                // The eight rows loaded one by one, which costs less than
+                // gathering them (0.77 of the time at 100 taxa): the even
+                // rows beside the odd rows in each 128-bit block, then
+                // sorted into words. Lanes past the leaves read some row of
+                // x's and are not stored.
+                alignas(64) long long offset[8];
+                _mm512_store_si512(offset, at);
+                __m128i row[8];
+                for (int i = 0; i < 8; ++i)
+                    row[i] = WORDS == 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + offset[i]))
+                                        : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows + offset[i]));
+                __m512i even = _mm512_castsi128_si512(row[0]);
+                __m512i odd = _mm512_castsi128_si512(row[1]);
+                even = _mm512_inserti64x2(even, row[2], 1);
+                odd = _mm512_inserti64x2(odd, row[3], 1);
+                even = _mm512_inserti64x2(even, row[4], 2);
+                odd = _mm512_inserti64x2(odd, row[5], 2);
+                even = _mm512_inserti64x2(even, row[6], 3);
+                odd = _mm512_inserti64x2(odd, row[7], 3);
+                sum = _mm512_popcnt_epi64(_mm512_and_si512(_mm512_unpacklo_epi64(even, odd), presentWord[0]));
+                if (WORDS == 2)
+                    sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_unpackhi_epi64(even, odd),
+                                                                                     presentWord[WORDS - 1])));
             }
             // The running sum over the lanes: each lane plus those 1, 2 and
             // 4 below it.
