@@ -117,6 +117,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
                                        "the substitution model of four-point (jc or k2p) and ml (jc) (default: jc)")
                             ->type_name("M")
                             ->check(CLI::IsMember(modelNames()));
+    app.add_flag("--weights", options.weights,
+                 "with ml: puzzle with each quartet's posterior weights of its three topologies");
     app.add_flag("--quiet", options.quiet, "no progress; PHYLIP's screen output goes to phylip.log");
     auto* freshOption = app.add_flag("--fresh", options.fresh,
                                      "move earlier consensus trees and reports aside (NAME.1, NAME.2, ...)");

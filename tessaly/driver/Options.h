@@ -29,6 +29,7 @@ struct Options {
     std::optional<Alphabet> alphabet;
     std::optional<Scorer> scorer;
     std::optional<Model> model;
+    bool weights = false;  // the likelihood's posterior weights in the puzzling
 
     bool hasData() const { return data.has_value(); }
 };

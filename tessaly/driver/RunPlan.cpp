@@ -133,7 +133,8 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, const N
         std::ostringstream text;
         std::ostringstream console;
         const auto start = std::chrono::steady_clock::now();
-        runPuzzling(fill->table, sample, pool, random, text, console, "while the speed was measured");
+        runPuzzling(fill->table, fill->weights ? &*fill->weights : nullptr, sample, pool, random, text, console,
+                    "while the speed was measured");
         const long double seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
         const int threads = pool.size();
         time = ", about " + readableTime(seconds / sample.orderingCount * trees / threads) + " on " +
@@ -196,7 +197,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
 
     // The whole file is read and checked, once, before anything is asked
     // or written.
-    MemoryBudget budget(plan.files.data, settings.memoryBytes, pool.size());
+    MemoryBudget budget(plan.files.data, settings.memoryBytes, pool.size(), settings.scoring.weights);
     plan.reading.format = settings.format;
     plan.reading.alphabet = settings.alphabet;
     plan.reading.choose = options.hasData() ? "give --format " : "set TESSALY_FORMAT=";

@@ -36,7 +36,10 @@ ScoringSettings scoringFor(const Options& options)
     // The invariants are of the Jukes-Cantor model alone.
     if (options.model && scoring.scorer == Scorer::Invariants)
         throw UsageError("--model goes with --scorer four-point or ml; see tessaly --help");
+    if (options.weights && scoring.scorer != Scorer::Likelihood)
+        throw UsageError("--weights goes with --scorer ml; see tessaly --help");
     scoring.model = options.model.value_or(Model::JukesCantor);
+    scoring.weights = options.weights;
     return scoring;
 }
 

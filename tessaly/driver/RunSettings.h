@@ -22,14 +22,14 @@ struct RunSettings {
     unsigned long long memoryBytes = 0; // what the data and a data set's work may take
     std::optional<Format> format;       // --format or TESSALY_FORMAT; otherwise today's, others named
     Alphabet alphabet = Alphabet::Bytes;  // --alphabet or TESSALY_ALPHABET
-    ScoringSettings scoring;              // --scorer or TESSALY_SCORER, --model
+    ScoringSettings scoring;              // --scorer or TESSALY_SCORER, --model, --weights
 };
 
 // The seed, the threads, the format, the alphabet and the scorer of the
 // options, or else of TESSALY_SEED, TESSALY_THREADS, TESSALY_FORMAT,
 // TESSALY_ALPHABET and TESSALY_SCORER; a malformed variable whose option
-// is absent is a UserError, a model that the scorer does not take a
-// UsageError.
+// is absent is a UserError, a model or weights that the scorer does not
+// take a UsageError.
 RunSettings settingsFor(const Options& options);
 
 } // namespace tessaly

@@ -101,7 +101,8 @@ void puzzleDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<Qu
             << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
     progress.startStage(Progress::Stage::trees);
     puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
-    runPuzzling(fill.table, puzzling, pool, random, intree.stream(), out, where);
+    runPuzzling(fill.table, fill.weights ? &*fill.weights : nullptr, puzzling, pool, random, intree.stream(), out,
+                where);
     flight.generatorAfter = random.state();
     intree.stream() << "\n";
     intree.close();
@@ -343,7 +344,8 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " +
                             std::to_string(n) + " taxa of " + std::to_string(set.sequences[0].size()) +
                             " sites, which need about " +
-                            std::to_string(workingBytes(n, set.sequences[0].size(), pool.size()) >> 20) + " MiB");
+                            std::to_string(workingBytes(n, set.sequences[0].size(), pool.size(), plan.scoring.weights) >> 20) +
+                            " MiB");
         }
     };
     auto pushFlight = [&](std::unique_ptr<DataSetInFlight> flight) {
@@ -374,7 +376,9 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
             const DataSet& set = plan.dataFile.dataSets[k + group];
             const int n = static_cast<int>(set.names.size());
             const long double bytes = plan.puzzling.orderingCount * treeLineBytes(n);
-            if (QuartetTable::bytesFor(n) > SIDE_BY_SIDE_TABLE_BYTES || groupBytes + bytes > treeSpace)
+            const unsigned long long tables =
+                QuartetTable::bytesFor(n) + (plan.scoring.weights ? QuartetWeights::bytesFor(n) : 0);
+            if (tables > SIDE_BY_SIDE_TABLE_BYTES || groupBytes + bytes > treeSpace)
                 break;
             groupBytes += bytes;
             ++group;

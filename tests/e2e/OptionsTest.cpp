@@ -200,6 +200,9 @@ TEST(Options, UsageErrorsHaveStatusTwoBeforeAnythingIsRead)
         {{"--data", "xA_1", "--orderings", "5", "--model", "hky"}, "tessaly: --model: hky not in {"},
         {{"--data", "xA_1", "--orderings", "5", "--model", "jc"},
          "tessaly: --model goes with --scorer four-point or ml"},
+        {{"--data", "xA_1", "--orderings", "5", "--weights"}, "tessaly: --weights goes with --scorer ml"},
+        {{"--data", "xA_1", "--orderings", "5", "--scorer", "four-point", "--weights"},
+         "tessaly: --weights goes with --scorer ml"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -296,6 +299,12 @@ TEST(Options, TheScorerIsTheOptionsOrElseTheVariables)
     const ProgramResult ml = runWith(likelihood, with({"--scorer", "ml"}));
     ASSERT_EQ(ml.status, 0) << ml.err;
     EXPECT_EQ(readFile(likelihood / "outtree_xA_1"), readFile(told / "outtree_xA_1"));  // the caterpillar, either way
+
+    TempFolder weighted;
+    prepareSixTaxa(weighted);
+    const ProgramResult mlw = runWith(weighted, with({"--weights"}), {{"TESSALY_SCORER", "ml"}});
+    ASSERT_EQ(mlw.status, 0) << mlw.err;
+    EXPECT_EQ(readFile(weighted / "outtree_xA_1"), readFile(told / "outtree_xA_1"));
 
     TempFolder refused;
     prepareSixTaxa(refused);
