@@ -30,5 +30,30 @@ TEST(Recovery, LongSequencesOnBalancedAndCaterpillarModelsRecoverTheModelTree)
     }
 }
 
+TEST(Recovery, TheWeightedLikelihoodRecoversTheFelsensteinZoneAtAThousandSites)
+{
+    // The model tree CD (four long branches in the Felsenstein zone) at
+    // 1,000 sites, the taxa of each data set in a random order: quartet
+    // likelihood with its posterior weights in the puzzling recovers it in
+    // about 98 % of data sets; 40 data sets leave a margin of 20 points.
+    TempFolder folder;
+    ASSERT_EQ(runProgram(TESSALY_SIMULATE_BIN,
+                         {"--tree", std::string(TESSALY_SOURCE_DIR) + "/examples/models/CD.nwk", "--sites", "1000",
+                          "--datasets", "40", "--seed", "26", "--shuffle", "--output", "cd.txt", "--reference",
+                          "CD.tree"},
+                         "", folder.path())
+                  .status,
+              0);
+    const ProgramResult run =
+        runProgram(TESSALY_BIN,
+                   {"--data", "cd.txt", "--reference", "CD.tree", "--phylip", PHYLIP_DIR, "--orderings", "500",
+                    "--seed", "1", "--scorer", "ml", "--weights", "--quiet"},
+                   "", folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string average = readFile(folder / "Average_cd.txt");
+    const int zeros = std::stoi(average.substr(0, average.find(' ')));
+    EXPECT_GE(zeros, 32) << average;
+}
+
 } // namespace
 } // namespace tessaly::test
