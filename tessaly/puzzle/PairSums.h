@@ -22,22 +22,31 @@ inline std::size_t sumsStride(std::size_t leaves)
     return (leaves + 16) / 16 * 16;
 }
 
-// The sums from the pairs' values, pairValue(i, j) for the leaf positions
-// i < j, taken in the order of the rows of the sums.
-template <typename Sum, typename PairValue>
-__attribute__((always_inline)) inline void sumOverLeafOrder(std::size_t leaves, Sum* sums, PairValue pairValue)
+// The sums from the pairs' values, pairs[i * leaves + j] for the leaf
+// positions i < j (the rest is not read), which become the running sums of
+// their rows on the way: first each row's running sums, in which no row
+// waits for another, then each row of the sums is the row above plus them,
+// an add the compiler does in vectors.
+template <typename Sum>
+void sumOverLeafOrder(std::size_t leaves, std::int32_t* pairs, Sum* sums)
 {
+    for (std::size_t a = 0; a < leaves; ++a) {
+        std::int32_t* row = pairs + a * leaves;
+        std::int32_t running = 0;
+        for (std::size_t j = a + 1; j < leaves; ++j) {
+            running += row[j];
+            row[j] = running;
+        }
+    }
     const std::size_t stride = sumsStride(leaves);
     std::fill(sums, sums + stride, Sum(0));
-    Sum* above = sums;
+    const Sum* above = sums;
     for (std::size_t a = 0; a < leaves; ++a, above += stride) {
-        Sum* below = above + stride;
-        Sum running = 0;
+        Sum* below = sums + (a + 1) * stride;
+        const std::int32_t* running = pairs + a * leaves;
         below[a + 1] = above[a + 1];
-        for (std::size_t j = a + 1; j < leaves; ++j) {
-            running += pairValue(a, j);
-            below[j + 1] = above[j + 1] + running;
-        }
+        for (std::size_t j = a + 1; j < leaves; ++j)
+            below[j + 1] = above[j + 1] + running[j];
     }
 }
 

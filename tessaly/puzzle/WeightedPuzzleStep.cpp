@@ -23,20 +23,26 @@ void placeTaxa(const PuzzleTree& tree, const QuartetWeights& weights, WeightedPu
         s.present[static_cast<std::size_t>(taxa[i] / 2)] |= static_cast<unsigned char>(0xf << (4 * (taxa[i] % 2)));
         s.positionOf[static_cast<std::size_t>(taxa[i])] = static_cast<int>(i);
     }
-    // positionOf, by taxon so far, becomes per entry of ascending.
-    s.ascending.clear();
-    s.triangleOf.clear();
-    s.columnOf.clear();
+    // positionOf, by taxon so far, becomes per entry of ascending, in
+    // place: entry k is written only once taxon k has been read. Every
+    // taxon is written and only those of the tree advance k, with no
+    // branch on which they are.
+    const std::size_t n = static_cast<std::size_t>(weights.taxa());
+    s.ascending.resize(n);
+    s.triangleOf.resize(n);
+    s.columnOf.resize(n);
     std::size_t k = 0;
-    for (int taxon = 0; taxon < weights.taxa(); ++taxon) {
-        const int position = s.positionOf[static_cast<std::size_t>(taxon)];
-        if (position < 0)
-            continue;
-        s.ascending.push_back(taxon);
-        s.triangleOf.push_back(weights.triangleOffset(taxon));
-        s.columnOf.push_back(weights.columnOffset(taxon));
-        s.positionOf[k++] = position;
+    for (std::size_t taxon = 0; taxon < n; ++taxon) {
+        const int position = s.positionOf[taxon];
+        s.ascending[k] = static_cast<int>(taxon);
+        s.triangleOf[k] = weights.triangleOffset(static_cast<int>(taxon));
+        s.columnOf[k] = weights.columnOffset(static_cast<int>(taxon));
+        s.positionOf[k] = position;
+        k += position >= 0 ? 1 : 0;
     }
+    s.ascending.resize(leaves);
+    s.triangleOf.resize(leaves);
+    s.columnOf.resize(leaves);
     s.positionOf.resize(leaves);
     s.pairSums.resize(leaves * leaves);
     s.prefix.resize(sumsStride(leaves) * (leaves + 1));
@@ -70,11 +76,7 @@ void weightedEdgePenalties(const PuzzleTree& tree, int x, const QuartetWeights& 
     run.present = s.present.data();
     run.pairSums = s.pairSums.data();
     sumWeights(s.set, run);
-    const std::int32_t* pairSums = s.pairSums.data();
-    const std::size_t leaves = run.leaves;
-    sumOverLeafOrder(leaves, s.prefix.data(), [pairSums, leaves](std::size_t a, std::size_t j) {
-        return std::int64_t(pairSums[a * leaves + j]);
-    });
+    sumOverLeafOrder(run.leaves, s.pairSums.data(), s.prefix.data());
     penaltiesFromSums(tree, s.prefix.data(), s.ending, s.starting, s.penalty);
 }
 
