@@ -2,6 +2,7 @@
 #include "tests/reference/WeightedPenalties.h"
 #include "tests/support/RandomAlignment.h"
 #include "tessaly/puzzle/PuzzleStep.h"
+#include "tessaly/puzzle/WeightSums.h"
 #include "tessaly/puzzle/WeightedPuzzleStep.h"
 #include "tessaly/quartet/QuartetTableFill.h"
 
@@ -22,8 +23,8 @@ TEST(WeightedPuzzleStep, PenaltiesAreTheSumsOverTheQuartetsOfTheirContradictedWe
         int n;
         int checkEvery;  // the steps whose penalties are checked: every so many, and the last
     };
-    // Rows of one, two and three 64-byte pieces; random weights with
-    // certain, tied and spread quartets.
+    // Rows of one and two 64-byte pieces; random weights with certain,
+    // tied and spread quartets.
     const Case cases[] = {{9, 1}, {40, 1}, {70, 9}, {130, 1000}};
     for (const Case& c : cases) {
         WorkerPool pool(4);
@@ -49,6 +50,64 @@ TEST(WeightedPuzzleStep, PenaltiesAreTheSumsOverTheQuartetsOfTheirContradictedWe
                 }
             }
             weightedPuzzleStep(tree, x, weights, static_cast<int>(generator() % 1000), scratch);
+        }
+    }
+}
+
+TEST(WeightSums, EverySetSumsTheHalfBytesOfTheTreesTaxaInRowsOfUpToFourVectors)
+{
+    // The rows of one taxon x of a table of n taxa, random half-bytes (the
+    // kernels do not rely on the zeros a table holds at x, b and c), and a
+    // tree of some of the taxa: rows of 1 to 4 64-byte pieces.
+    for (int n : {20, 200, 300, 477}) {
+        const std::size_t rowBytes = (static_cast<std::size_t>(n) + 15) / 16 * 8;
+        const std::size_t pairs = static_cast<std::size_t>(n) * (static_cast<std::size_t>(n) - 1) / 2;
+        std::mt19937 generator(static_cast<unsigned>(n));
+        std::vector<unsigned char> rows(pairs * rowBytes + 64);
+        for (unsigned char& byte : rows)
+            byte = static_cast<unsigned char>(generator());
+        std::vector<int> ascending;
+        std::vector<unsigned char> present(rowBytes + 64, 0);
+        for (int taxon = 0; taxon < n; ++taxon) {
+            if (generator() % 3 != 0) {
+                ascending.push_back(taxon);
+                present[static_cast<std::size_t>(taxon / 2)] |= static_cast<unsigned char>(0xf << (4 * (taxon % 2)));
+            }
+        }
+        const std::size_t leaves = ascending.size();
+        std::vector<int> positionOf(leaves);
+        std::iota(positionOf.begin(), positionOf.end(), 0);
+        std::shuffle(positionOf.begin(), positionOf.end(), generator);
+        std::vector<std::size_t> triangleOf;
+        std::vector<std::size_t> columnOf;
+        for (int taxon : ascending) {
+            triangleOf.push_back(static_cast<std::size_t>(taxon) * (static_cast<std::size_t>(taxon) - 1) / 2 * rowBytes);
+            columnOf.push_back(static_cast<std::size_t>(taxon) * rowBytes);
+        }
+        std::vector<std::int32_t> expected(leaves * leaves, -1);
+        for (std::size_t ci = 1; ci < leaves; ++ci)
+            for (std::size_t bi = 0; bi < ci; ++bi) {
+                const unsigned char* row = &rows[triangleOf[ci] + columnOf[bi]];
+                std::int32_t sum = 0;
+                for (int a : ascending)
+                    sum += (row[a / 2] >> (4 * (a % 2))) & 0xf;
+                const std::size_t first = static_cast<std::size_t>(std::min(positionOf[ci], positionOf[bi]));
+                const std::size_t second = static_cast<std::size_t>(std::max(positionOf[ci], positionOf[bi]));
+                expected[first * leaves + second] = sum;
+            }
+        for (InstructionSet set : instructionSetsOfThisCpu()) {
+            std::vector<std::int32_t> sums(leaves * leaves, -1);
+            WeightSumRun run;
+            run.rows = rows.data();
+            run.rowBytes = rowBytes;
+            run.leaves = leaves;
+            run.triangleOf = triangleOf.data();
+            run.columnOf = columnOf.data();
+            run.positionOf = positionOf.data();
+            run.present = present.data();
+            run.pairSums = sums.data();
+            sumWeights(set, run);
+            ASSERT_EQ(sums, expected) << n << " taxa, set " << static_cast<int>(set);
         }
     }
 }
