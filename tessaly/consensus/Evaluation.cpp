@@ -21,6 +21,8 @@ std::vector<long long> evaluateConsensus(const RunFiles& files, const std::strin
     comparison.trees = consensusTreeCount(files.consensus);
     requireOneReferenceTree(reference);
     comparison.command = treedistCommand;
+    comparison.commandFile = files.treedistLocation;
+    comparison.answersFile = files.treedistAnswers;
     comparison.folder = files.phylipFolder;
     comparison.treesFile = files.consensus;
     comparison.referenceFile = reference.file;

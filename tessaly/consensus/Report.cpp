@@ -1,22 +1,32 @@
 #include "tessaly/consensus/Report.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tessaly {
 
+ReportFigures reportFigures(const std::vector<long long>& distances)
+{
+    ReportFigures figures;
+    figures.zeros = std::count(distances.begin(), distances.end(), 0LL);
+    if (distances.empty())
+        return figures;
+    // In long double: the sum of a long run's many distances keeps its units.
+    long double total = 0;
+    for (long long distance : distances)
+        total += static_cast<long double>(distance);
+    const double trees = static_cast<double>(distances.size());
+    figures.zerosPercent = 100.0 * static_cast<double>(figures.zeros) / trees;
+    figures.meanDistance = static_cast<double>(total / trees);
+    return figures;
+}
+
 std::string formatReport(const std::vector<long long>& distances)
 {
-    int zeros = 0;
-    double sum = 0;
-    for (long long distance : distances) {
-        sum += static_cast<double>(distance);
-        if (distance == 0)
-            ++zeros;
-    }
-    const double records = static_cast<double>(distances.size());
+    const ReportFigures figures = reportFigures(distances);
     std::ostringstream report;
-    report << zeros << " zeros = " << static_cast<double>(zeros) / records * 100 << "%\n\t\t"
-           << "average distance of " << sum / records << "\n";
+    report << figures.zeros << " zeros = " << figures.zerosPercent << "%\n\t\t"
+           << "average distance of " << figures.meanDistance << "\n";
     return report.str();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -38,11 +39,6 @@ std::string fnv1a(std::istream& in)
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
-}
-
-std::string modeOf(const CheckpointSettings& settings)
-{
-    return settings.exhaustive ? "exhaustive mode" : "orderings " + std::to_string(settings.orderings);
 }
 
 } // namespace
@@ -93,15 +89,18 @@ namespace {
 // The first line: what the run is.
 std::string headLine(const Checkpoint& checkpoint)
 {
+    const RecordedSettings& recorded = checkpoint.settings;
+    Json settings = {{"exhaustive", recorded.exhaustive}, {"orderings", recorded.orderings},
+                     {"seed", recorded.seed}, {"seed_from_clock", recorded.seedFromClock},
+                     {"reference", recorded.reference}};
+    for (const auto& [key, name] : namedSettings(recorded))
+        settings[key] = name;
+    settings["reference_checksum"] = recorded.referenceChecksum;
     const Json head = {
         {"checkpoint_format", CHECKPOINT_FORMAT},
         {"data", {{"file", checkpoint.data.name}, {"size", checkpoint.data.size},
                   {"modified", checkpoint.data.modified}, {"checksum", checkpoint.data.checksum}}},
-        {"settings", {{"exhaustive", checkpoint.settings.exhaustive}, {"orderings", checkpoint.settings.orderings},
-                      {"seed", checkpoint.settings.seed}, {"seed_from_clock", checkpoint.settings.seedFromClock},
-                      {"reference", checkpoint.settings.reference}, {"format", checkpoint.settings.format},
-                      {"alphabet", checkpoint.settings.alphabet},
-                      {"reference_checksum", checkpoint.settings.referenceChecksum}}},
+        {"settings", settings},
         {"data_sets", checkpoint.dataSets}};
     return jsonText(head) + "\n";
 }
@@ -161,11 +160,16 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
         checkpoint.data = {data.at("file").get<std::string>(), data.at("size").get<std::uintmax_t>(),
                            data.at("modified").get<std::int64_t>(), data.at("checksum").get<std::string>()};
         const Json& settings = head.at("settings");
-        checkpoint.settings = {settings.at("exhaustive").get<bool>(), settings.at("orderings").get<int>(),
-                               settings.at("seed").get<unsigned>(), settings.at("seed_from_clock").get<bool>(),
-                               settings.at("reference").get<std::string>(), settings.at("format").get<std::string>(),
-                               settings.at("alphabet").get<std::string>(),
-                               settings.at("reference_checksum").get<std::string>()};
+        RecordedSettings& recorded = checkpoint.settings;
+        recorded.exhaustive = settings.at("exhaustive").get<bool>();
+        recorded.orderings = settings.at("orderings").get<int>();
+        recorded.seed = settings.at("seed").get<unsigned>();
+        recorded.seedFromClock = settings.at("seed_from_clock").get<bool>();
+        recorded.reference = settings.at("reference").get<std::string>();
+        recorded.referenceChecksum = settings.at("reference_checksum").get<std::string>();
+        for (const auto& named : namedSettings(recorded))
+            if (!setNamedSetting(recorded, named.first, settings.at(named.first).get<std::string>()))
+                throw std::runtime_error("an unknown " + named.first);
         checkpoint.dataSets = head.at("data_sets").get<int>();
         while (std::getline(lines, line)) {
             // A last line without its line end was cut short while it was
@@ -198,24 +202,6 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
         throw WorkingFolderError(fileName + " is no checkpoint of this version of tessaly: move it away, or give "
                                  "--fresh to start the run over");
     }
-}
-
-std::vector<std::string> settingsDiffer(const CheckpointSettings& recorded, const CheckpointSettings& now)
-{
-    std::vector<std::string> differ;
-    if (modeOf(recorded) != modeOf(now))
-        differ.push_back(modeOf(recorded) + ", now " + modeOf(now));
-    if (recorded.seed != now.seed)
-        differ.push_back("seed " + std::to_string(recorded.seed) + ", now " + std::to_string(now.seed));
-    if (asJsonWrites(recorded.reference) != asJsonWrites(now.reference))
-        differ.push_back("reference " + recorded.reference + ", now " + now.reference);
-    else if (recorded.referenceChecksum != now.referenceChecksum)
-        differ.push_back("reference " + now.reference + " holds another tree than when the run stopped");
-    if (recorded.format != now.format)
-        differ.push_back("format " + recorded.format + ", now " + now.format);
-    if (recorded.alphabet != now.alphabet)
-        differ.push_back("alphabet " + recorded.alphabet + ", now " + now.alphabet);
-    return differ;
 }
 
 } // namespace tessaly

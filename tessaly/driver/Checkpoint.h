@@ -30,23 +30,11 @@ DataFileStamp stampDataFile(const std::string& name);
 // when it cannot be read.
 std::string referenceChecksum(const std::string& name);
 
-// What decides the run's files besides the data file.
-struct CheckpointSettings {
-    bool exhaustive = false;
-    int orderings = 0;
-    unsigned seed = 0;
-    bool seedFromClock = false;
-    std::string reference;
-    std::string format = "tessaly";  // the data file's, by the names of --format
-    std::string alphabet = "bytes";  // and its alphabet's
-    std::string referenceChecksum{}; // the quartet errors of the data sets done count against it
-};
-
 // Where a run stands after its last whole data set, so that a stopped run
 // can go on from there and its files end as those of an unbroken run.
 struct Checkpoint {
     DataFileStamp data;
-    CheckpointSettings settings;
+    RecordedSettings settings;
     int dataSets = 0;                               // in the data file
     std::vector<RunSummary::DataSetFigures> done;   // the data sets done, in order
     std::string generator;                          // its state before the next data set
@@ -72,9 +60,5 @@ void appendToCheckpoint(const std::string& fileName, const Checkpoint& checkpoin
 // The checkpoint in `fileName`; nothing when there is none. Throws
 // WorkingFolderError, naming --fresh, for a file that is no checkpoint.
 std::optional<Checkpoint> readCheckpoint(const std::string& fileName);
-
-// How the settings of a run differ from those of its checkpoint, one entry
-// per setting ("orderings 100, now 200"); empty when they are the same.
-std::vector<std::string> settingsDiffer(const CheckpointSettings& recorded, const CheckpointSettings& now);
 
 } // namespace tessaly

@@ -48,7 +48,7 @@ std::string notScratch(const fs::path& name, const std::vector<std::pair<std::st
 } // namespace
 
 ConsenseFolder::ConsenseFolder(const RunFiles& files, int dataSetNumber)
-    : path_(files.consenseFolder(dataSetNumber))
+    : path_(files.consenseFolder(dataSetNumber)), screenLog_(files.consenseScreenLog(dataSetNumber))
 {
     std::error_code error;
     if (!fs::create_directory(path_, error) || error)
@@ -63,11 +63,6 @@ ConsenseFolder::~ConsenseFolder()
 {
     std::error_code error;
     fs::remove_all(path_, error);
-}
-
-std::string ConsenseFolder::screenLog() const
-{
-    return inFolder(path_, "screen.log");
 }
 
 std::vector<std::string> findLeftOverConsenseFolders(const RunFiles& files,

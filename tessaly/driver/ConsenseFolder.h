@@ -24,10 +24,11 @@ public:
     const std::string& path() const { return path_; }
 
     // Where consense's screen output goes, to be passed on in data-set order.
-    std::string screenLog() const;
+    const std::string& screenLog() const { return screenLog_; }
 
 private:
     std::string path_;
+    std::string screenLog_;
 };
 
 // The consense folders that a killed run left in the working folder: the

@@ -4,7 +4,6 @@
 #include "common/Errors.h"
 #include "common/Version.h"
 #include "common/WholeNumber.h"
-#include "tessaly/driver/RunSettings.h"
 #include "format/Formats.h"
 
 #include <CLI/CLI.hpp>

@@ -10,6 +10,13 @@
 
 namespace tessaly {
 
+// The most threads a run is given, by --threads or TESSALY_THREADS.
+constexpr int MAX_THREADS = 4096;
+
+// Exhaustive mode writes at most 10^EXHAUSTIVE_POWER trees per data set
+// unless forced.
+constexpr int EXHAUSTIVE_POWER = 7;
+
 // What the command line asks for. Without --data the run is the dialogue;
 // --seed, --threads, --reference, --phylip, --quiet, --format, --alphabet
 // and the scorer's options apply to it too.

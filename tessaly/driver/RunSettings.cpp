@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/WholeNumber.h"
 #include "tessaly/driver/MemoryLimit.h"
+#include "tessaly/driver/Options.h"
 
 #include <climits>
 #include <cstdlib>

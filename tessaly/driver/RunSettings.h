@@ -2,19 +2,13 @@
 
 #include "format/Alphabet.h"
 #include "format/Formats.h"
-#include "tessaly/driver/Options.h"
 #include "tessaly/quartet/QuartetScoring.h"
 
 #include <optional>
 
 namespace tessaly {
 
-// The most threads a run is given.
-constexpr int MAX_THREADS = 4096;
-
-// Exhaustive mode writes at most 10^EXHAUSTIVE_POWER trees per data set
-// unless forced.
-constexpr int EXHAUSTIVE_POWER = 7;
+struct Options;
 
 struct RunSettings {
     std::optional<unsigned> seed;       // --seed or TESSALY_SEED; otherwise the calendar time

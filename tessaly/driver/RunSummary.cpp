@@ -2,11 +2,11 @@
 
 #include "common/Version.h"
 #include "common/WorkingFiles.h"
+#include "tessaly/consensus/Report.h"
 #include "tessaly/driver/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <ctime>
 
 namespace tessaly {
@@ -30,18 +30,19 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
     nlohmann::ordered_json json;
     json["program"] = std::string("tessaly ") + TESSALY_VERSION;
     json["finished"] = utcNow();
+    const RecordedSettings& settings = summary.settings;
     json["settings"] = {{"data", summary.dataFile},
-                        {"reference", summary.reference},
+                        {"reference", settings.reference},
                         {"reference_chosen_by", summary.referenceByName ? "data file name" : "option"},
-                        {"mode", summary.exhaustive ? "exhaustive" : "random"},
-                        {"orderings", summary.exhaustive ? nlohmann::ordered_json(nullptr)
-                                                         : nlohmann::ordered_json(summary.orderings)},
-                        {"seed", summary.seed},
-                        {"seed_from_clock", summary.seedFromClock},
+                        {"mode", settings.exhaustive ? "exhaustive" : "random"},
+                        {"orderings", settings.exhaustive ? nlohmann::ordered_json(nullptr)
+                                                          : nlohmann::ordered_json(settings.orderings)},
+                        {"seed", settings.seed},
+                        {"seed_from_clock", settings.seedFromClock},
                         {"threads", summary.threads},
-                        {"asked_by", summary.optionsMode ? "options" : "dialogue"},
-                        {"format", summary.format},
-                        {"alphabet", alphabetName(summary.alphabet)}};
+                        {"asked_by", summary.optionsMode ? "options" : "dialogue"}};
+    for (const auto& [key, name] : namedSettings(settings))
+        json["settings"][key] = name;
     nlohmann::ordered_json sets = nlohmann::ordered_json::array();
     for (const auto& set : summary.dataSets) {
         nlohmann::ordered_json entry = {{"data_set", set.number}, {"taxa", set.taxa}, {"sites", set.sites},
@@ -52,7 +53,7 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
             entry["quartet_error_ties"] = set.quartetErrors->tied;
         }
         const std::size_t index = static_cast<std::size_t>(set.number) - 1;
-        if (summary.alphabet == Alphabet::Bytes && index < summary.characters.size()) {
+        if (settings.alphabet == Alphabet::Bytes && index < summary.characters.size()) {
             const CharacterCounts& c = summary.characters[index];
             entry["characters"] = {{"lower_case", c.lowerCase},       {"U", c.u},
                                    {"N_?_.", c.missing},              {"other_iupac", c.ambiguity},
@@ -63,15 +64,11 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
         sets.push_back(entry);
     }
     json["data_sets"] = sets;
-    const auto zeros = std::count(summary.distances.begin(), summary.distances.end(), 0LL);
-    long double total = 0;
-    for (long long distance : summary.distances)
-        total += static_cast<long double>(distance);
-    const double trees = static_cast<double>(summary.distances.size());
+    const ReportFigures report = reportFigures(summary.distances);
     json["report"] = {{"consensus_trees", summary.distances.size()},
-                      {"zeros", zeros},
-                      {"zeros_percent", trees > 0 ? 100.0 * static_cast<double>(zeros) / trees : 0.0},
-                      {"mean_distance", trees > 0 ? static_cast<double>(total / trees) : 0.0},
+                      {"zeros", report.zeros},
+                      {"zeros_percent", report.zerosPercent},
+                      {"mean_distance", report.meanDistance},
                       {"distances", summary.distances}};
     writeWholeFile(fileName, jsonText(json, 2) + "\n");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/Alphabet.h"
+#include "tessaly/driver/RecordedSettings.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,16 +13,10 @@ namespace tessaly {
 // What a run did, so that it can be traced and repeated afterwards.
 struct RunSummary {
     std::string dataFile;
-    std::string reference;
+    RecordedSettings settings;
     bool referenceByName = false;  // chosen by the data file's name, not given
-    bool exhaustive = false;
-    int orderings = 0;
-    unsigned seed = 0;
-    bool seedFromClock = false;
     int threads = 1;
     bool optionsMode = false;
-    std::string format = "tessaly";
-    Alphabet alphabet = Alphabet::Bytes;
     struct QuartetErrors {
         std::uint64_t quartets = 0;
         std::uint64_t tied = 0;

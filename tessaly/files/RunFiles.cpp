@@ -24,6 +24,8 @@ RunFiles runFilesFor(const std::string& dataFile)
     files.summary = "Summary_" + files.dataName;
     files.phylipLog = "phylip.log";
     files.treedistLocation = TREEDIST_LOCATION;
+    files.consenseAnswers = CONSENSE_ANSWERS;
+    files.treedistAnswers = TREEDIST_ANSWERS;
     files.phylipFolder = ".";
     files.consenseFolders = ".tessaly-consense-";
     return files;
@@ -39,13 +41,18 @@ std::string RunFiles::consenseFolder(int dataSetNumber) const
     return consenseFolders + std::to_string(dataSetNumber);
 }
 
+std::string RunFiles::consenseScreenLog(int dataSetNumber) const
+{
+    return inFolder(consenseFolder(dataSetNumber), "screen.log");
+}
+
 std::vector<std::string> RunFiles::ownFiles() const
 {
     return {inFolder(phylipFolder, PHYLIP_INTREE),
             inFolder(phylipFolder, PHYLIP_INTREE2),
             inFolder(phylipFolder, PHYLIP_OUTFILE),
             inFolder(phylipFolder, PHYLIP_OUTTREE),
-            TREEDIST_ANSWERS,
+            treedistAnswers,
             inFolder(phylipFolder, TREEDIST_RESULTS),
             phylipLog,
             results,

@@ -18,6 +18,8 @@ struct RunFiles {
     std::string summary;    // the run summary
     std::string phylipLog;  // where PHYLIP's screen output goes when it is not shown
     std::string treedistLocation;  // how set-up says treedist is started
+    std::string consenseAnswers;   // the answers the consense line names, written for a --phylip run
+    std::string treedistAnswers;   // the answers the treedist line names, written before treedist
     std::string phylipFolder;      // where consense and treedist run
     std::string consenseFolders;   // the scratch folders of consense runs: this and the data set's number
 
@@ -26,6 +28,9 @@ struct RunFiles {
 
     // The scratch folder in which the consense of a data set runs.
     std::string consenseFolder(int dataSetNumber) const;
+
+    // Where that consense's screen output waits to be passed on.
+    std::string consenseScreenLog(int dataSetNumber) const;
 
     // The files the run makes for itself and writes over: scratch files,
     // the results, the report and the summary.

@@ -120,15 +120,15 @@ PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool
                              "): give --phylip DIR (" + EXPECTED_PHYLIP_FOLDER + "), or run tessaly-setup here first");
 }
 
-std::string treedistLine(const PhylipPrograms& programs)
+std::string treedistLine(const PhylipPrograms& programs, const std::string& treedistLocation)
 {
-    return programs.folder.empty() ? readCommandLine(TREEDIST_LOCATION) : programs.treedist;
+    return programs.folder.empty() ? readCommandLine(treedistLocation) : programs.treedist;
 }
 
-void writeConsenseAnswers(const PhylipPrograms& programs)
+void writeConsenseAnswers(const PhylipPrograms& programs, const std::string& consenseAnswers)
 {
     if (!programs.folder.empty())
-        writeWholeFile(CONSENSE_ANSWERS, CONSENSE_ANSWERS_TEXT);
+        writeWholeFile(consenseAnswers, CONSENSE_ANSWERS_TEXT);
 }
 
 } // namespace tessaly

@@ -33,12 +33,12 @@ PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool
                                   const std::string& searchPath = searchPathVariable());
 
 // The treedist line of the run: the one made from the folder, or the one
-// set-up recorded, read now. Throws WorkingFolderError as the set-up file's
-// reader does.
-std::string treedistLine(const PhylipPrograms& programs);
+// set-up recorded in `treedistLocation`, read now. Throws
+// WorkingFolderError as the set-up file's reader does.
+std::string treedistLine(const PhylipPrograms& programs, const std::string& treedistLocation);
 
-// Writes the answer file that the consense line names, when the lines were
-// not set-up's (set-up wrote it).
-void writeConsenseAnswers(const PhylipPrograms& programs);
+// Writes `consenseAnswers`, the answer file that the consense line names,
+// when the lines were not set-up's (set-up wrote it).
+void writeConsenseAnswers(const PhylipPrograms& programs, const std::string& consenseAnswers);
 
 } // namespace tessaly

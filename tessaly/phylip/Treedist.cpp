@@ -138,11 +138,11 @@ int runTreedist(const TreedistComparison& comparison)
     const std::string outfile = inFolder(comparison.folder, PHYLIP_OUTFILE);
     if (!fs::exists(outfile))
         writeWholeFile(outfile, "");
-    removeFile(TREEDIST_ANSWERS);
-    writeWholeFile(TREEDIST_ANSWERS, treedistAnswers(TREEDIST_RESULTS));
-    requireStartable(comparison.command, "treedist", TREEDIST_LOCATION);
+    removeFile(comparison.answersFile);
+    writeWholeFile(comparison.answersFile, treedistAnswers(TREEDIST_RESULTS));
+    requireStartable(comparison.command, "treedist", comparison.commandFile);
     const int status = runCommand(comparison.command, comparison.screenLog, comparison.folder);
-    removeFile(TREEDIST_ANSWERS);
+    removeFile(comparison.answersFile);
     stopIfInterrupted("while treedist ran");
 
     std::error_code error;

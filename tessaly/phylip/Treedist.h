@@ -19,9 +19,12 @@ std::string treedistAnswers(const std::string& resultsName);
 
 // What treedist compares and where: each of the `trees` trees of
 // `treesFile` with the one tree of `referenceFile`, treedist started by
-// `command` in `folder`, its results kept in `resultsName` (replaced).
+// `command` (from `commandFile`, for messages) in `folder` on the answers
+// in `answersFile`, its results kept in `resultsName` (replaced).
 struct TreedistComparison {
     std::string command;
+    std::string commandFile;
+    std::string answersFile;
     std::string folder = ".";
     std::string treesFile;
     std::size_t trees = 0;

@@ -1,5 +1,5 @@
 #include "tessaly/driver/Checkpoint.h"
-#include "tessaly/driver/Resume.h"
+#include "tessaly/driver/CheckpointLog.h"
 
 #include "common/Errors.h"
 #include "tessaly/random/GlibcRandom.h"
@@ -25,7 +25,7 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
     writeFile(folder / "data", "4 2\na AC\nb AC\nc AG\nd AG\n");
     Checkpoint written;
     written.data = stampDataFile((folder / "data").string());
-    written.settings = {false, 100, 7, true, "AA.tree", "fasta", "dna"};
+    written.settings = {false, 100, 7, true, "AA.tree", "", Format::Fasta, Alphabet::Dna};
     written.dataSets = 12;
     written.done = {{1, 4, 2, 1, 1, 87.5}, {2, 477, 100000, 0, 474, 61.25}};
     written.done[1].quartetErrors = RunSummary::QuartetErrors{3000000000ULL, 17};
@@ -42,8 +42,8 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
     EXPECT_EQ(read->data.checksum.size(), 16U);
     EXPECT_TRUE(settingsDiffer(read->settings, written.settings).empty());
     EXPECT_TRUE(read->settings.seedFromClock);
-    EXPECT_EQ(read->settings.format, "fasta");
-    EXPECT_EQ(read->settings.alphabet, "dna");
+    EXPECT_EQ(read->settings.format, Format::Fasta);
+    EXPECT_EQ(read->settings.alphabet, Alphabet::Dna);
     EXPECT_EQ(read->dataSets, 12);
     ASSERT_EQ(read->done.size(), 2U);
     EXPECT_EQ(read->done[1].sites, 100000U);
@@ -123,14 +123,14 @@ TEST(Checkpoint, AChangedDataFileHasAnotherStamp)
 
 TEST(Checkpoint, NamesEverySettingThatDiffers)
 {
-    const CheckpointSettings recorded{false, 100, 1, false, "AA.tree"};
-    EXPECT_EQ(settingsDiffer(recorded, {true, 0, 2, false, "BB.tree", "nexus", "dna"}),
+    const RecordedSettings recorded{false, 100, 1, false, "AA.tree"};
+    EXPECT_EQ(settingsDiffer(recorded, {true, 0, 2, false, "BB.tree", "", Format::Nexus, Alphabet::Dna}),
               (std::vector<std::string>{"orderings 100, now exhaustive mode", "seed 1, now 2",
                                         "reference AA.tree, now BB.tree", "format tessaly, now nexus",
                                         "alphabet bytes, now dna"}));
     EXPECT_EQ(settingsDiffer(recorded, {false, 200, 1, false, "AA.tree"}),
               (std::vector<std::string>{"orderings 100, now orderings 200"}));
-    CheckpointSettings rewritten = recorded;
+    RecordedSettings rewritten = recorded;
     rewritten.referenceChecksum = "0123456789abcdef";
     EXPECT_EQ(settingsDiffer(recorded, rewritten),
               (std::vector<std::string>{"reference AA.tree holds another tree than when the run stopped"}));
@@ -154,14 +154,13 @@ TEST(Checkpoint, AStoppedRunOfADataFileNamedInLatin1GoesOn)
     stopped.dataSets = 2;
     stopped.done = {{1, 4, 2, 1, 1, 87.5}};
     stopped.generator = GlibcRandom(5).state();
+    stopped.consensusBytes = 15;
     writeCheckpoint(files.checkpoint, stopped);
 
-    CheckpointSettings settings = stopped.settings;
+    CheckpointLog checkpoint(files, stampDataFile(data), stopped.settings, 2);
     std::ostringstream err;
-    const std::optional<Checkpoint> resumed =
-        findResumePoint(files, stampDataFile(data), settings, EarlierRuns{true, false}, err);
-    ASSERT_TRUE(resumed);
-    EXPECT_EQ(resumed->done.size(), 1U);
+    ASSERT_TRUE(checkpoint.start(EarlierRuns{true, false}, err)) << err.str();
+    EXPECT_EQ(checkpoint.done().size(), 1U);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "tessaly/phylip/PhylipPrograms.h"
 
 #include "common/Errors.h"
+#include "common/PhylipFiles.h"
 #include "tests/setup/SetupTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,7 +45,7 @@ TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
     const PhylipPrograms found = findPhylipPrograms(std::nullopt, true, phylip);
     EXPECT_EQ(found.consense, phylip + "\"\\\\exe\\\\consense.exe < yes.txt");
     EXPECT_EQ(found.folder, phylip);
-    EXPECT_EQ(treedistLine(found), phylip + "\"\\\\exe\\\\treedist.exe < treedistanswers.txt");
+    EXPECT_EQ(treedistLine(found, TREEDIST_LOCATION), phylip + "\"\\\\exe\\\\treedist.exe < treedistanswers.txt");
     EXPECT_EQ(refusal(std::nullopt, true, none),
               "PHYLIP is not set up in this folder, there is no PHYLIP in " + none + ", and consense and treedist are "
               "not both on the PATH (/nowhere): give --phylip DIR (the PHYLIP folder, with consense in its exe/ or "
@@ -52,7 +53,7 @@ TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
     EXPECT_EQ(refusal(std::nullopt, false, phylip),
               "consenseLocation.txt is missing or empty: run tessaly-setup in this folder first");
     EXPECT_FALSE(fs::exists(work / "yes.txt"));
-    writeConsenseAnswers(found);
+    writeConsenseAnswers(found, CONSENSE_ANSWERS);
     EXPECT_EQ(readFile(work / "yes.txt"), "y\n");
 
     // The given folder, its bin/ standing for it, wins over set-up's lines.
@@ -66,9 +67,9 @@ TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
     const PhylipPrograms recorded = findPhylipPrograms(std::nullopt, true, none);
     EXPECT_EQ(recorded.consense, phylip + "/bin/consense < yes.txt");
     EXPECT_EQ(recorded.folder, "");
-    EXPECT_EQ(treedistLine(recorded), "recorded treedist");
+    EXPECT_EQ(treedistLine(recorded, TREEDIST_LOCATION), "recorded treedist");
     fs::remove(work / "yes.txt");
-    writeConsenseAnswers(recorded);  // set-up writes its own
+    writeConsenseAnswers(recorded, CONSENSE_ANSWERS);  // set-up writes its own
     EXPECT_FALSE(fs::exists(work / "yes.txt"));
 }
 
@@ -90,10 +91,10 @@ TEST(PhylipPrograms, ThePathAfterTheDebianFolder)
 
     const PhylipPrograms found = findPhylipPrograms(std::nullopt, true, none, searchPath);
     EXPECT_EQ(found.consense, tools + "/consense < yes.txt");
-    EXPECT_EQ(treedistLine(found), other + "/treedist < treedistanswers.txt");
+    EXPECT_EQ(treedistLine(found, TREEDIST_LOCATION), other + "/treedist < treedistanswers.txt");
     EXPECT_EQ(found.note, "PHYLIP is not set up in this folder and not in /usr/lib/phylip; " + tools +
                               "/consense and " + other + "/treedist on the PATH are used");
-    writeConsenseAnswers(found);
+    writeConsenseAnswers(found, CONSENSE_ANSWERS);
     EXPECT_EQ(readFile(work / "yes.txt"), "y\n");
     // Debian's folder, when it has both, comes first and says nothing.
     const std::string debian = fakePhylip(work);
