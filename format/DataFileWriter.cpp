@@ -76,6 +76,7 @@ void DataSetWriter::write(const DataSet& set)
         out_ << NEXUS_BLOCK_END;
         break;
     case Format::Tessaly:
+    case Format::Auto:  // a reader's choice, never a writer's: today's format
         writeDataSet(out_, set);
         break;
     }
@@ -96,6 +97,7 @@ double DataSetWriter::bytesFor(Format format, const std::vector<std::string>& na
         const double written = static_cast<double>(name.size());
         switch (format) {
         case Format::Tessaly:
+        case Format::Auto:
             perDataSet += written + m + 2;
             break;
         case Format::Phylip:

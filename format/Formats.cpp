@@ -17,6 +17,7 @@ const std::pair<const char*, Format> FORMATS[] = {
     {"phylip-interleaved", Format::PhylipInterleaved},
     {"fasta", Format::Fasta},
     {"nexus", Format::Nexus},
+    {"auto", Format::Auto},
 };
 
 std::vector<DataSet> readAs(Format format, std::istream& in, FileReading& file, const DataSetCheck& check,
@@ -35,6 +36,8 @@ std::vector<DataSet> readAs(Format format, std::istream& in, FileReading& file, 
         return readFastaData(in, file, check);
     case Format::Nexus:
         return readNexusData(in, file, check);
+    case Format::Auto:
+        break;
     }
     return {};
 }
@@ -105,6 +108,125 @@ void skipByteOrderMark(std::istream& in, FileReading& file)
     in.seekg(0);
 }
 
+// Where the text of a file starts, after a byte order mark, and the
+// warning about the mark.
+struct FileStart {
+    std::streampos position;
+    std::vector<std::string> warnings;
+};
+
+// The caller's check, counting the data sets read in `read`; its refusal
+// is told apart from the format's.
+DataSetCheck counting(const DataSetCheck& check, int& read)
+{
+    return [&check, &read](const DataSet& set) {
+        read = set.number;
+        if (!check)
+            return;
+        try {
+            check(set);
+        } catch (const DataFileError& error) {
+            throw CheckRefusal{error};
+        }
+    };
+}
+
+// The whole file in one format and alphabet.
+DataFile readIn(Format format, Alphabet alphabet, std::istream& in, const FileStart& start,
+                const std::string& fileName, const DataSetCheck& check, PhylipShape* shape = nullptr)
+{
+    in.clear();
+    in.seekg(start.position);
+    FileReading file;
+    file.fileName = fileName;
+    file.alphabet = alphabet;
+    file.warnings = start.warnings;
+    DataFile data;
+    data.dataSets = readAs(format, in, file, check, shape);
+    data.warnings = std::move(file.warnings);
+    data.format = format;
+    data.alphabet = alphabet;
+    return data;
+}
+
+std::string phylipDescribed(const PhylipShape& shape)
+{
+    return std::string(shape.interleaved ? "interleaved" : "sequential") + " PHYLIP" +
+           (shape.strictNames ? " with names of " + std::to_string(STRICT_NAME) + " characters" : "");
+}
+
+// What the content chose, and, unless the alphabet was given, that the
+// characters are read as DNA.
+std::string foundAs(const std::string& found, const Reading& reading)
+{
+    return found + (reading.alphabet ? "" : ", of DNA");
+}
+
+std::string foundNote(const std::string& fileName, const std::string& found, const Reading& reading)
+{
+    return fileName + " is read as " + foundAs(found, reading) + "; --format" +
+           (reading.alphabet ? " chooses" : " and --alphabet choose") + " otherwise";
+}
+
+// The format the content chooses (see Reading); today's format is read
+// again to tell it from PHYLIP.
+DataFile readFound(std::istream& in, const FileStart& start, const std::string& fileName, const Reading& reading,
+                   const DataSetCheck& counted, int& read)
+{
+    in.clear();
+    in.seekg(start.position);
+    char first = 0;
+    in >> first;
+    const Alphabet foreign = reading.alphabet.value_or(Alphabet::Dna);
+    if (first == '#' || first == '>' || first == ';') {
+        const bool nexus = first == '#';
+        DataFile data = readIn(nexus ? Format::Nexus : Format::Fasta, foreign, in, start, fileName, counted);
+        data.notes.push_back(foundNote(fileName, nexus ? "NEXUS" : "FASTA", reading));
+        return data;
+    }
+    PhylipShape shape;
+    std::optional<DataFile> phylip;
+    std::optional<DataFileError> phylipRefusal;
+    try {
+        phylip = readIn(Format::Phylip, foreign, in, start, fileName, counted, &shape);
+    } catch (const DataFileError& refusal) {
+        phylipRefusal = refusal;
+    }
+    const Alphabet own = reading.alphabet.value_or(Alphabet::Bytes);
+    if (!phylip) {
+        // Today's format alone is left; the refusal of the reading that
+        // came further stands.
+        const int phylipRead = read;
+        read = 0;
+        try {
+            return readIn(Format::Tessaly, own, in, start, fileName, counted);
+        } catch (const DataFileError&) {
+            if (phylipRead > read)
+                throw *phylipRefusal;
+            throw;
+        }
+    }
+    bool differs = false;
+    std::optional<DataFile> tessaly;
+    try {
+        tessaly = readIn(Format::Tessaly, own, in, start, fileName, [&phylip, &differs](const DataSet& set) {
+            const auto k = static_cast<std::size_t>(set.number - 1);
+            differs = differs || k >= phylip->dataSets.size() || set.names != phylip->dataSets[k].names ||
+                      set.sequences != phylip->dataSets[k].sequences;
+        });
+        differs = differs || tessaly->dataSets.size() != phylip->dataSets.size();
+    } catch (const DataFileError&) {
+    }
+    if (tessaly && !differs)
+        return std::move(*tessaly);
+    const std::string found = phylipDescribed(shape);
+    phylip->notes.push_back(tessaly ? fileName + " reads as " + found + " and as Tessaly's own format, which read it "
+                                                 "differently; it is read as the more specific " +
+                                          foundAs(found, reading) + "; --format tessaly reads it the other way"
+                                    : foundNote(fileName, found, reading));
+    return std::move(*phylip);
+}
+
 } // namespace
 
 std::optional<Format> formatNamed(const std::string& name)
@@ -133,6 +255,11 @@ std::vector<std::string> formatNames()
     return names;
 }
 
+Alphabet ownAlphabet(Format format)
+{
+    return format == Format::Tessaly ? Alphabet::Bytes : Alphabet::Dna;
+}
+
 DataFile readData(std::istream& in, const std::string& fileName, const Reading& reading, const DataSetCheck& check)
 {
     if (std::optional<std::string> packed = packedIfGzip(in, fileName)) {
@@ -153,38 +280,31 @@ DataFile readData(std::istream& in, const std::string& fileName, const Reading& 
             throw;
         }
     }
-    FileReading file;
-    file.fileName = fileName;
-    file.alphabet = reading.alphabet;
-    skipByteOrderMark(in, file);
-    const std::streampos start = in.tellg();
-    DataFile data;
+    FileReading mark;
+    mark.fileName = fileName;
+    skipByteOrderMark(in, mark);
+    const FileStart start{in.tellg(), mark.warnings};
     int read = 0;
-    const DataSetCheck counted = [&check, &read](const DataSet& set) {
-        read = set.number;
-        if (!check)
-            return;
-        try {
-            check(set);
-        } catch (const DataFileError& error) {
-            throw CheckRefusal{error};
-        }
-    };
+    const DataSetCheck counted = counting(check, read);
     try {
-        data.dataSets = readAs(reading.format.value_or(Format::Tessaly), in, file, counted);
+        if (reading.format == Format::Auto)
+            return readFound(in, start, fileName, reading, counted, read);
+        const Format format = reading.format.value_or(Format::Tessaly);
+        const Alphabet alphabet = reading.alphabet.value_or(ownAlphabet(format));
+        try {
+            return readIn(format, alphabet, in, start, fileName, counted);
+        } catch (const DataFileError& refusal) {
+            if (reading.format)
+                throw;
+            const auto [looks, name] = lookalike(in, start.position, fileName, alphabet, read + 1);
+            if (looks.empty())
+                throw;
+            throw DataFileError(std::string(refusal.what()) + "; this looks like " + looks + "; " +
+                                reading.choose + name);
+        }
     } catch (const CheckRefusal& refusal) {
         throw refusal.error;
-    } catch (const DataFileError& refusal) {
-        if (reading.format)
-            throw;
-        const auto [looks, name] = lookalike(in, start, fileName, reading.alphabet, read + 1);
-        if (looks.empty())
-            throw;
-        throw DataFileError(std::string(refusal.what()) + "; this looks like " + looks + "; " + reading.choose +
-                            name);
     }
-    data.warnings = std::move(file.warnings);
-    return data;
 }
 
 } // namespace tessaly

@@ -151,7 +151,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, std::ost
     value("--gaps", "F", [&](const std::string& v) { o.gapFraction = fractionValue("--gaps", v); });
     value("--format", "F", [&](const std::string& v) {
         const auto format = formatNamed(v);
-        if (!format || *format == Format::PhylipSequential || *format == Format::PhylipInterleaved)
+        if (!format || *format == Format::PhylipSequential || *format == Format::PhylipInterleaved ||
+            *format == Format::Auto)
             throw UsageError("--format: '" + v + "' is none of tessaly, phylip, fasta, nexus");
         o.format = *format;
     });

@@ -95,13 +95,15 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     std::string alphabet;
     auto* formatOption =
         app.add_option("--format", format,
-                       "the data file's format (default: TESSALY_FORMAT, or tessaly)")
+                       "the data file's format, auto: found from its content (default: TESSALY_FORMAT, or with --data "
+                       "auto, without tessaly)")
             ->type_name("F")
             ->check(CLI::IsMember(formatNames()));
     auto* alphabetOption =
         app.add_option("--alphabet", alphabet,
                        "bytes: every byte but - a state of its own; dna: IUPAC DNA, ambiguity codes "
-                       "as - (default: TESSALY_ALPHABET, or bytes)")
+                       "as - (default: TESSALY_ALPHABET, or with --data the format's: dna for PHYLIP, FASTA "
+                       "and NEXUS, bytes for tessaly; without, bytes)")
             ->type_name("A")
             ->check(CLI::IsMember({"bytes", "dna"}));
     std::string scorer;

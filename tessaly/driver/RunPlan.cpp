@@ -189,6 +189,8 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     plan.scoring = settings.scoring;
 
     plan.phylip = findPhylipPrograms(options.phylip, options.hasData());
+    if (!plan.phylip.note.empty())
+        err << "tessaly: note: " << plan.phylip.note << "\n";
 
     std::ifstream data;
     plan.files = runFilesFor(openDataFile(options, in, out, data));
@@ -198,8 +200,13 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     // The whole file is read and checked, once, before anything is asked
     // or written.
     MemoryBudget budget(plan.files.data, settings.memoryBytes, pool.size(), settings.scoring.weights);
-    plan.reading.format = settings.format;
-    plan.reading.alphabet = settings.alphabet;
+    // Options mode asks the content and its format for what the file is;
+    // the dialogue reads today's format of bytes, as it always has.
+    plan.reading.format = settings.format ? settings.format
+                                          : options.hasData() ? std::optional<Format>(Format::Auto) : std::nullopt;
+    plan.reading.alphabet = settings.alphabet ? settings.alphabet
+                                              : options.hasData() ? std::nullopt
+                                                                  : std::optional<Alphabet>(Alphabet::Bytes);
     plan.reading.choose = options.hasData() ? "give --format " : "set TESSALY_FORMAT=";
     // Stamped before it is read: a file changed meanwhile is not taken for
     // the one worked on.
@@ -208,6 +215,10 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
         readData(data, plan.files.data, plan.reading, [&budget](const DataSet& set) { budget.admit(set); });
     data.close();
     const DataFile& file = plan.dataFile;
+    if (!options.quiet) {
+        for (const std::string& note : file.notes)
+            err << "tessaly: note: " << note << "\n";
+    }
     for (const std::string& warning : file.warnings)
         err << "tessaly: warning: " << warning << "\n";
     if (file.dataSets.empty())

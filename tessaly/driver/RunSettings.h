@@ -14,8 +14,8 @@ struct RunSettings {
     std::optional<unsigned> seed;       // --seed or TESSALY_SEED; otherwise the calendar time
     int threads = 1;                    // --threads or TESSALY_THREADS; otherwise the cores
     unsigned long long memoryBytes = 0; // what the data and a data set's work may take
-    std::optional<Format> format;       // --format or TESSALY_FORMAT; otherwise today's, others named
-    Alphabet alphabet = Alphabet::Bytes;  // --alphabet or TESSALY_ALPHABET
+    std::optional<Format> format;       // --format or TESSALY_FORMAT; otherwise the mode's (RunPlan)
+    std::optional<Alphabet> alphabet;   // --alphabet or TESSALY_ALPHABET; otherwise the mode's
     ScoringSettings scoring;              // --scorer or TESSALY_SCORER, --model, --weights
 };
 

@@ -169,8 +169,8 @@ RecordedSettings recordedSettings(const RunPlan& plan)
     settings.seedFromClock = plan.seedFromClock;
     settings.reference = plan.reference.file;
     settings.referenceChecksum = referenceChecksum(plan.reference.file);
-    settings.format = plan.reading.format.value_or(Format::Tessaly);
-    settings.alphabet = plan.reading.alphabet;
+    settings.format = plan.dataFile.format;
+    settings.alphabet = plan.dataFile.alphabet;
     return settings;
 }
 

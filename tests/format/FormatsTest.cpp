@@ -5,9 +5,9 @@
 #include "format/DataFileWriter.h"
 
 #include "common/Errors.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <sstream>
 #include <string>
@@ -15,6 +15,8 @@
 
 namespace tessaly {
 namespace {
+
+using test::gzipped;
 
 std::string crlf(std::string text)
 {
@@ -130,21 +132,6 @@ TEST(Formats, EveryFormatGivesTheDataSetsOfTodaysFormat)
             }
         }
     }
-}
-
-std::string gzipped(const std::string& text)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
-    return packed;
 }
 
 TEST(Formats, AGzipFileReadsAsItsTextWithTheSameMessages)

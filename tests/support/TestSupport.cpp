@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -249,6 +251,21 @@ std::map<std::string, std::string> folderContents(const fs::path& folder)
             contents[name] = "(special file)";
     }
     return contents;
+}
+
+std::string gzipped(const std::string& text)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string packed(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+    stream.avail_out = static_cast<uInt>(packed.size());
+    deflate(&stream, Z_FINISH);
+    packed.resize(stream.total_out);
+    deflateEnd(&stream);
+    return packed;
 }
 
 } // namespace tessaly::test

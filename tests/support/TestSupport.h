@@ -121,6 +121,9 @@ void writeFile(const fs::path& path, const std::string& text);
 // executable: a stand-in for an outside program.
 void writeScript(const fs::path& path, const std::string& body);
 
+// `text` compressed as gzip -6 does it.
+std::string gzipped(const std::string& text);
+
 // Number of times `needle` occurs in `text`.
 int countOf(const std::string& text, const std::string& needle);
 

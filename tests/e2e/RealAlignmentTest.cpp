@@ -1,0 +1,140 @@
+// tessaly on alignments as other programs write them, given with nothing
+// but --data: the format and the alphabet are found from the content.
+#include "tests/e2e/E2eSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+// Names of PHYLIP's 10 characters, which its strict files may glue to
+// their sequences.
+const std::vector<std::string> LEAVES = {"Homo_sapie", "Pan_troglo", "Gorilla_go",
+                                         "Pongo_pygm", "Hylobates_", "Macaca_mul"};
+
+// The data set of every file: lower case and N in it, which only the DNA
+// alphabet reads as DNA.
+DataSet alignment()
+{
+    DataSet set = caterpillarData(LEAVES, 400, 7);
+    for (std::size_t site = 0; site < 50; ++site)
+        set.sequences[1][site] = static_cast<char>(set.sequences[1][site] + ('a' - 'A'));
+    for (std::size_t site = 0; site < 400; site += 13)
+        set.sequences[2][site] = 'N';
+    return set;
+}
+
+// `sequence` from `from` on, `count` sites in blocks of ten.
+std::string blocks(const std::string& sequence, std::size_t from, std::size_t count)
+{
+    std::string text;
+    for (std::size_t at = from; at < from + count && at < sequence.size(); at += 10)
+        text += (text.empty() ? "" : " ") + sequence.substr(at, std::min<std::size_t>(10, from + count - at));
+    return text;
+}
+
+struct Written {
+    const char* what;
+    const char* file;
+    const char* format;  // the --format that reads it
+    std::string text;
+    std::string found;   // the note's description
+};
+
+std::vector<Written> writtenForms(const DataSet& set)
+{
+    const std::size_t n = set.names.size();
+    const std::size_t m = set.sequences[0].size();
+    const std::string header = std::to_string(n) + " " + std::to_string(m) + "\n";
+    std::string strict = header;
+    std::string interleaved = header;
+    std::string wrapped = header;
+    std::string fasta;
+    std::string nexus = "#NEXUS\nbegin data;\n  dimensions ntax=" + std::to_string(n) + " nchar=" + std::to_string(m) +
+                        ";\n  format datatype=dna missing=? gap=-;\n  matrix\n";
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& sequence = set.sequences[k];
+        strict += set.names[k] + sequence + "\n";
+        interleaved += set.names[k] + blocks(sequence, 0, 100) + "\n";
+        // A first line of 50 sites, then lines of 60 whose first block
+        // reads as a name before as many sites.
+        wrapped += set.names[k] + " " + blocks(sequence, 0, 50) + "\n";
+        for (std::size_t at = 50; at < m; at += 60)
+            wrapped += blocks(sequence, at, 60) + "\n";
+        fasta += ">" + set.names[k] + "\n";
+        for (std::size_t at = 0; at < m; at += 60)
+            fasta += sequence.substr(at, 60) + "\n";
+        nexus += "    " + set.names[k] + " " + sequence + "\n";
+    }
+    for (std::size_t at = 100; at < m; at += 100) {
+        interleaved += "\n";
+        for (std::size_t k = 0; k < n; ++k)
+            interleaved += std::string(10, ' ') + blocks(set.sequences[k], at, 100) + "\n";
+    }
+    nexus += "  ;\nend;\n";
+    return {
+        {"one line per taxon, which reads as today's format too", "primates.phy", "phylip", dataFileText({set}),
+         "reads as sequential PHYLIP and as Tessaly's own format, which read it differently; it is read as the "
+         "more specific sequential PHYLIP, of DNA; --format tessaly reads it the other way"},
+        {"strict sequential", "strict.phy", "phylip", strict,
+         "is read as sequential PHYLIP with names of 10 characters, of DNA; --format and --alphabet choose otherwise"},
+        {"strict interleaved", "interleaved.phy", "phylip", interleaved,
+         "is read as interleaved PHYLIP with names of 10 characters, of DNA; --format and --alphabet choose otherwise"},
+        {"wrapped sequential", "wrapped.phy", "phylip", wrapped,
+         "is read as sequential PHYLIP, of DNA; --format and --alphabet choose otherwise"},
+        {"FASTA", "primates.fasta", "fasta", fasta, "is read as FASTA, of DNA; --format and --alphabet choose otherwise"},
+        {"NEXUS", "primates.nex", "nexus", nexus, "is read as NEXUS, of DNA; --format and --alphabet choose otherwise"},
+    };
+}
+
+struct RunFiles {
+    ProgramResult run;
+    std::string consensus;
+    std::string support;
+};
+
+RunFiles runOn(const std::string& file, const std::string& text, const std::vector<std::string>& more = {})
+{
+    TempFolder work;
+    writeFile(work / file, text);
+    writeFile(work / "model.tree", caterpillarTree(LEAVES));
+    std::vector<std::string> options = {"--data", file, "--orderings", "30", "--seed", "1", "--reference", "model.tree"};
+    options.insert(options.end(), more.begin(), more.end());
+    RunFiles files{runProgram(TESSALY_BIN, options, "", work.path()), "", ""};
+    if (files.run.status == 0) {
+        files.consensus = readFile(work / ("outtree_" + file));
+        files.support = readFile(work / ("Support_" + file));
+    }
+    return files;
+}
+
+TEST(RealAlignments, EveryFormatGivenOnlyByDataGivesTheFilesOfItsFormatAndDna)
+{
+    for (const Written& written : writtenForms(alignment())) {
+        SCOPED_TRACE(written.what);
+        const RunFiles found = runOn(written.file, written.text);
+        ASSERT_EQ(found.run.status, 0) << found.run.err;
+        EXPECT_NE(found.run.err.find(std::string("tessaly: note: ") + written.file + " " + written.found + "\n"),
+                  std::string::npos)
+            << found.run.err;
+        const RunFiles given = runOn(written.file, written.text, {"--format", written.format, "--alphabet", "dna"});
+        ASSERT_EQ(given.run.status, 0) << given.run.err;
+        EXPECT_EQ(found.consensus, given.consensus);
+        EXPECT_EQ(found.support, given.support);
+        // Its gzip, under the same name, gives the same files.
+        const RunFiles packed = runOn(written.file, gzipped(written.text));
+        ASSERT_EQ(packed.run.status, 0) << packed.run.err;
+        EXPECT_EQ(packed.consensus, found.consensus);
+        EXPECT_EQ(packed.support, found.support);
+    }
+    const RunFiles bzip2 = runOn("primates.phy.bz2", "BZh91AY&SY\x01\x02\x03");
+    EXPECT_EQ(bzip2.run.status, 1);
+    EXPECT_EQ(bzip2.run.err, "tessaly: primates.phy.bz2 is compressed with bzip2, which tessaly does not read: "
+                             "decompress it first (bunzip2 -k primates.phy.bz2)\n");
+}
+
+} // namespace
+} // namespace tessaly::test
