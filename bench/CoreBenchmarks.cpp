@@ -315,7 +315,9 @@ BENCHMARK(BM_ReadData)
 // Reading a data file of n taxa of m sites (arguments) from the disk as it
 // is and gzip-compressed (by gzip -6's level), in turn: the time of each and
 // the median of the pairs' ratios (gzip_over_plain), so that a drift of
-// the machine's speed counts for both.
+// the machine's speed counts for both. The third argument: 0 reads today's
+// format as the dialogue does, 1 finds the format as options mode does
+// (PHYLIP and today's format both read).
 void BM_ReadGzipAgainstPlain(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -342,10 +344,13 @@ void BM_ReadGzipAgainstPlain(benchmark::State& state)
     const std::string gzipFile = (folder / "data.txt.gz").string();
     std::ofstream(plainFile, std::ios::binary) << text;
     std::ofstream(gzipFile, std::ios::binary) << packed;
-    auto seconds = [](const std::string& file) {
+    tessaly::Reading reading;
+    if (state.range(2) == 1)
+        reading.format = tessaly::Format::Auto;
+    auto seconds = [&reading](const std::string& file) {
         const auto start = std::chrono::steady_clock::now();
         std::ifstream in(file, std::ios::binary);
-        benchmark::DoNotOptimize(tessaly::readData(in, file, tessaly::Reading{}).dataSets.size());
+        benchmark::DoNotOptimize(tessaly::readData(in, file, reading).dataSets.size());
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     std::vector<double> ratios;
@@ -366,6 +371,10 @@ void BM_ReadGzipAgainstPlain(benchmark::State& state)
     state.counters["gzip_over_plain"] = ratios[ratios.size() / 2];
     state.SetLabel(std::to_string(text.size() >> 20) + " MiB, " + std::to_string(packed.size() >> 20) + " MiB gzip");
 }
-BENCHMARK(BM_ReadGzipAgainstPlain)->Args({40, 1000})->Args({477, 100000})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadGzipAgainstPlain)
+    ->ArgsProduct({{40}, {1000}, {0, 1}})
+    ->ArgsProduct({{477}, {100000}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
