@@ -173,6 +173,63 @@ TEST(Formats, AGzipFileReadsAsItsTextWithTheSameMessages)
     EXPECT_EQ(refusal("BZh x\n", std::nullopt), "data.txt: data set 1, line 1: the taxon count 'BZh' is not a whole number");
 }
 
+DataFile found(const std::string& text)
+{
+    std::istringstream in(text);
+    Reading reading;
+    reading.format = Format::Auto;
+    return readData(in, "data.txt", reading);
+}
+
+std::string refusalFound(const std::string& text)
+{
+    try {
+        found(text);
+    } catch (const DataFileError& error) {
+        return error.what();
+    }
+    return "";
+}
+
+TEST(Formats, AutoFindsTheFormatAndReadsItsCharactersAsTheFormatMeansThem)
+{
+    for (const Case& c : SAME_AS_TESSALY) {
+        // Forced layouts aside, each file gives today's data sets.
+        if (c.format == Format::PhylipInterleaved || c.format == Format::PhylipSequential)
+            continue;
+        SCOPED_TRACE(c.what);
+        const DataFile file = found(c.text);
+        const DataFile given = read(c.text, c.format, Alphabet::Dna);
+        ASSERT_EQ(file.dataSets.size(), given.dataSets.size());
+        for (std::size_t k = 0; k < file.dataSets.size(); ++k)
+            EXPECT_EQ(file.dataSets[k].sequences, given.dataSets[k].sequences);
+        // Today's text holds a '?', which the two formats read differently.
+        EXPECT_EQ(file.format, c.format);
+        EXPECT_EQ(file.alphabet, Alphabet::Dna);
+        EXPECT_EQ(file.notes.size(), 1u);
+    }
+    // Read alike, it stays today's, of bytes, without a word.
+    const DataFile alike = found("4 4\na ACGT\nb ACGA\nc AGGT\nd ACTT\n");
+    EXPECT_EQ(alike.format, Format::Tessaly);
+    EXPECT_EQ(alike.alphabet, Alphabet::Bytes);
+    EXPECT_TRUE(alike.notes.empty());
+    // Lower case makes the two readings differ: PHYLIP, of DNA, with a note.
+    const DataFile lower = found("4 4\na acgt\nb ACGA\nc AGGT\nd ACTT\n");
+    EXPECT_EQ(lower.format, Format::Phylip);
+    EXPECT_EQ(lower.dataSets[0].sequences[0], "ACGT");
+    EXPECT_EQ(lower.notes, (std::vector<std::string>{
+                               "data.txt reads as sequential PHYLIP and as Tessaly's own format, which read it "
+                               "differently; it is read as the more specific sequential PHYLIP, of DNA; --format "
+                               "tessaly reads it the other way"}));
+    // Only today's format reads names and sequences on lines of their own.
+    const DataFile todays = found("4 4\na\nACGT\nb\nACGA\nc\nAGGT\nd\nACTT\n");
+    EXPECT_EQ(todays.format, Format::Tessaly);
+    EXPECT_TRUE(todays.notes.empty());
+    // A file neither reads gets the refusal of the reading that came further.
+    EXPECT_EQ(refusalFound("4 4\na ACGT\nb ACGA\nc AGGT\nd ACTT\n4 4\na ACGT\n"),
+              "data.txt: data set 2, line 7: the file ends after 1 of 4 taxa");
+}
+
 TEST(Formats, StrictNamesMayHoldBlanksWhichBecomeUnderscores)
 {
     const DataFile file = read("4 5\nHomo sapieACGTA\nPan troglo ACGTT\nGorilla   ACGTC\nPongo pygmACG TG\n",
