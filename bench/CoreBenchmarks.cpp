@@ -6,6 +6,7 @@
 #include "tests/reference/RandomWeights.h"
 #include "tests/reference/ReferencePuzzling.h"
 #include "tests/reference/SearchedTable.h"
+#include "tests/support/TestSupport.h"
 #include "format/DataFileWriter.h"
 #include "format/Formats.h"
 #include "tessaly/driver/Checkpoint.h"
@@ -20,7 +21,6 @@
 #include "simulate/PortableRandom.h"
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <unistd.h>
 
@@ -328,16 +328,7 @@ void BM_ReadGzipAgainstPlain(benchmark::State& state)
     std::ostringstream written;
     tessaly::DataSetWriter(written, tessaly::Format::Tessaly).write(set);
     const std::string text = written.str();
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string packed(deflateBound(&stream, text.size()), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(packed.data());
-    stream.avail_out = static_cast<uInt>(packed.size());
-    deflate(&stream, Z_FINISH);
-    packed.resize(stream.total_out);
-    deflateEnd(&stream);
+    const std::string packed = tessaly::test::gzipped(text);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("tessaly-bench-gzip-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::string plainFile = (folder / "data.txt").string();
