@@ -1,6 +1,7 @@
 #include "tessaly/consensus/ReferenceChoice.h"
 
 #include <cctype>
+#include <filesystem>
 
 namespace tessaly {
 
@@ -22,11 +23,17 @@ std::string chooseReferenceTree(const std::string& dataFileName)
     }
 }
 
-ReferenceTree referenceTreeFor(const std::string& dataFileName, const std::optional<std::string>& given)
+ReferenceTree referenceTreeFor(const std::string& dataFileName, const ReferenceRequest& request)
 {
-    if (given)
-        return {*given, ""};
-    return {chooseReferenceTree(dataFileName), dataFileName};
+    if (request.none)
+        return {};
+    if (request.given)
+        return {*request.given, "", ""};
+    const std::string chosen = chooseReferenceTree(dataFileName);
+    std::error_code error;
+    if (request.optional && !std::filesystem::exists(std::filesystem::symlink_status(chosen, error)))
+        return {"", dataFileName, chosen};
+    return {chosen, dataFileName, ""};
 }
 
 } // namespace tessaly

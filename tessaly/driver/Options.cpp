@@ -72,9 +72,14 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
                                           "every start quartet with every order of the other taxa");
     orderingsOption->excludes(exhaustiveOption);
     auto* referenceOption =
-        app.add_option("--reference", reference, "the reference tree file (default: chosen by the data file's name)")
+        app.add_option("--reference", reference,
+                       "the reference tree file (default: chosen by the data file's name; with --data, none when "
+                       "that file is not there)")
             ->type_name("FILE")
             ->check(NonEmptyName{"file"});
+    auto* noReferenceOption = app.add_flag("--no-reference", options.noReference,
+                                           "compare the consensus trees with no reference tree: no report");
+    noReferenceOption->excludes(referenceOption);
     auto* phylipOption =
         app.add_option("--phylip", phylip,
                        "the PHYLIP folder, with consense and treedist in its exe/ or bin/, such as /usr/lib/phylip "
@@ -158,7 +163,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");
     } else {
         for (const CLI::Option* needsData :
-             {orderingsOption, exhaustiveOption, freshOption, appendOption, forceOption}) {
+             {orderingsOption, exhaustiveOption, freshOption, appendOption, forceOption, noReferenceOption}) {
             if (*needsData)
                 throw UsageError(needsData->get_name() + " goes with --data; see tessaly --help");
         }

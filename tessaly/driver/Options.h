@@ -25,6 +25,7 @@ struct Options {
     std::optional<int> orderings;          // random mode with this many orders
     bool exhaustive = false;               // every start quartet with every order
     std::optional<std::string> reference;  // the reference tree file
+    bool noReference = false;              // none, whatever the data file's name chooses
     std::optional<std::string> phylip;     // the PHYLIP folder, instead of set-up's lines
     std::optional<unsigned> seed;
     std::optional<int> threads;

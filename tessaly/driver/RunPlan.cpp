@@ -230,12 +230,15 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
         if (options.exhaustive && !options.force)
             refuseLargeExhaustiveRuns(file, plan.files.data);
     }
-    plan.reference = referenceTreeFor(plan.files.dataName, options.reference);
+    // Options mode infers trees without a reference where none is given or
+    // chosen; the dialogue always compares.
+    plan.reference = referenceTreeFor(plan.files.dataName, {options.reference, options.noReference, options.hasData()});
     plan.referenceTree = prepareWorkingFolder(plan.files, plan.reference);
     plan.leftOverConsenseFolders = findLeftOverConsenseFolders(
         plan.files, {{plan.files.data, "the data file"}, {plan.reference.file, "the reference tree"}},
         file.dataSets.size(), err);
-    requireReferenceTaxa(plan.referenceTree.taxonNames(), plan.reference, file);
+    if (plan.reference.used())
+        requireReferenceTaxa(plan.referenceTree.taxonNames(), plan.reference, file);
     noteLongScoring(file, plan.scoring, pool.size(), err);
 
     if (!options.hasData() && !file.dataSets.empty()) {

@@ -32,8 +32,12 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
     json["finished"] = utcNow();
     const RecordedSettings& settings = summary.settings;
     json["settings"] = {{"data", summary.dataFile},
-                        {"reference", settings.reference},
-                        {"reference_chosen_by", summary.referenceByName ? "data file name" : "option"},
+                        // No reference: nothing was compared, and nothing chose one.
+                        {"reference", settings.reference.empty() ? nlohmann::ordered_json(nullptr)
+                                                                 : nlohmann::ordered_json(settings.reference)},
+                        {"reference_chosen_by", settings.reference.empty() ? nlohmann::ordered_json(nullptr)
+                                                : nlohmann::ordered_json(summary.referenceByName ? "data file name"
+                                                                                                 : "option")},
                         {"mode", settings.exhaustive ? "exhaustive" : "random"},
                         {"orderings", settings.exhaustive ? nlohmann::ordered_json(nullptr)
                                                           : nlohmann::ordered_json(settings.orderings)},

@@ -168,7 +168,7 @@ RecordedSettings recordedSettings(const RunPlan& plan)
     settings.seed = plan.seed;
     settings.seedFromClock = plan.seedFromClock;
     settings.reference = plan.reference.file;
-    settings.referenceChecksum = referenceChecksum(plan.reference.file);
+    settings.referenceChecksum = plan.reference.used() ? referenceChecksum(plan.reference.file) : std::string();
     settings.format = plan.dataFile.format;
     settings.alphabet = plan.dataFile.alphabet;
     return settings;
@@ -192,7 +192,11 @@ RunSummary summaryOf(const RunPlan& plan, const RecordedSettings& settings, int 
 // from the clock is shown, so that any run can be repeated.
 void noteChoices(const RunPlan& plan, const RecordedSettings& settings, bool resumed, std::ostream& err)
 {
-    if (plan.askedByOptions && !plan.reference.selectedBy.empty())
+    if (!plan.reference.missing.empty())
+        err << "tessaly: note: no reference tree: " << plan.reference.missing << ", which the data file name "
+            << plan.reference.selectedBy << " chooses, is not here, so the consensus trees are compared with none "
+            << "and no report is written; --reference TREE compares them\n";
+    if (plan.askedByOptions && plan.reference.used() && !plan.reference.selectedBy.empty())
         err << "tessaly: note: the reference tree is " << plan.reference.file << ", which the data file name "
             << plan.reference.selectedBy << " chooses by its second and third characters; --reference names another\n";
     if (settings.seedFromClock && !resumed)
@@ -248,8 +252,9 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         progress.clear();
     else
         progress.startStage(Progress::Stage::treedist);
-    summary.distances = evaluateConsensus(plan.files, treedistLine(plan.phylip, plan.files.treedistLocation),
-                                          plan.reference, plan.screenLog);
+    if (plan.reference.used())
+        summary.distances = evaluateConsensus(plan.files, treedistLine(plan.phylip, plan.files.treedistLocation),
+                                              plan.reference, plan.screenLog);
     progress.clear();
     summary.dataSets = checkpoint.done();
     writeRunSummary(plan.files.summary, summary);

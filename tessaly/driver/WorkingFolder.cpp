@@ -54,8 +54,10 @@ NewickTree prepareWorkingFolder(const RunFiles& files, const ReferenceTree& refe
     std::vector<std::string> runWrites = ownFiles;
     runWrites.push_back(files.consensus);
     runWrites.push_back(files.support);
-    refuseReferenceAmong(reference, runWrites, "the run writes");
-    refuseReferenceAmong(reference, setupFiles(), "tessaly-setup writes");
+    if (reference.used()) {
+        refuseReferenceAmong(reference, runWrites, "the run writes");
+        refuseReferenceAmong(reference, setupFiles(), "tessaly-setup writes");
+    }
     std::error_code error;
     for (const std::string& name : ownFiles) {
         if (!fs::is_symlink(fs::symlink_status(name, error)))
@@ -64,7 +66,7 @@ NewickTree prepareWorkingFolder(const RunFiles& files, const ReferenceTree& refe
     requireRegularOrMissing(files.consensus);
     requireRegularOrMissing(files.support);
     requireRegularOrMissing(files.treedistLocation);
-    NewickTree tree = requireOneReferenceTree(reference);
+    NewickTree tree = reference.used() ? requireOneReferenceTree(reference) : NewickTree{};
     for (const std::string& name : ownFiles)
         removeLink(name);
     return tree;

@@ -15,7 +15,8 @@ namespace tessaly {
 // file under the names of the files the run opens, and a reference tree
 // file that is not exactly one tree; then removes the links among the files
 // the run makes for itself (scratch files, the results and the report), so
-// that nothing is written through them. Returns the reference tree's taxa.
+// that nothing is written through them. Returns the reference tree (empty
+// when the run uses none).
 NewickTree prepareWorkingFolder(const RunFiles& files, const ReferenceTree& reference);
 
 } // namespace tessaly

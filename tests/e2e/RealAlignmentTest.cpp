@@ -136,5 +136,37 @@ TEST(RealAlignments, EveryFormatGivenOnlyByDataGivesTheFilesOfItsFormatAndDna)
                              "decompress it first (bunzip2 -k primates.phy.bz2)\n");
 }
 
+// Without a reference tree the run infers and summarises, and compares
+// nothing: trees, support and summary, no treedist and no report.
+TEST(RealAlignments, WithoutAReferenceTheRunWritesTreesSupportAndSummary)
+{
+    const Written primates = writtenForms(alignment())[2];
+    const std::string data = primates.file;
+    const std::vector<std::string> run = {"--data", data, "--orderings", "30", "--seed", "1"};
+    // The tree the name chooses (DD.tree) is not there; --no-reference
+    // asks for none even where it is.
+    for (const bool chosenThere : {false, true}) {
+        SCOPED_TRACE(chosenThere ? "--no-reference" : "no tree chosen");
+        TempFolder work;
+        writeFile(work / data, primates.text);
+        std::vector<std::string> options = run;
+        if (chosenThere) {
+            writeFile(work / "DD.tree", caterpillarTree(LEAVES));
+            options.push_back("--no-reference");
+        }
+        const ProgramResult result = runProgram(TESSALY_BIN, options, "", work.path());
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(linesOf(readFile(work / ("outtree_" + data))).size(), 1u);
+        EXPECT_EQ(linesOf(readFile(work / ("Support_" + data))).size(), 1u);
+        EXPECT_NE(readFile(work / ("Summary_" + data)).find("\"reference\": null"), std::string::npos);
+        for (const std::string& absent : {"Average_" + data, "RESULTS_" + data, std::string("intree2")})
+            EXPECT_FALSE(fs::exists(work / absent)) << absent;
+        const std::string note = "tessaly: note: no reference tree: DD.tree, which the data file name " + data +
+                                 " chooses, is not here, so the consensus trees are compared with none and no "
+                                 "report is written; --reference TREE compares them\n";
+        EXPECT_EQ(result.err.find(note) != std::string::npos, !chosenThere) << result.err;
+    }
+}
+
 } // namespace
 } // namespace tessaly::test
