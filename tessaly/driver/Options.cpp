@@ -80,6 +80,10 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     auto* noReferenceOption = app.add_flag("--no-reference", options.noReference,
                                            "compare the consensus trees with no reference tree: no report");
     noReferenceOption->excludes(referenceOption);
+    auto* compareOption = app.add_flag("--compare", options.compare,
+                                       "compare the consensus trees of a finished run with the reference tree, "
+                                       "without inferring again: the report and the summary's distances");
+    compareOption->excludes(noReferenceOption);
     auto* phylipOption =
         app.add_option("--phylip", phylip,
                        "the PHYLIP folder, with consense and treedist in its exe/ or bin/, such as /usr/lib/phylip "
@@ -158,12 +162,18 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
         options.scorer = scorerNamed(scorer);
     if (*modelOption)
         options.model = modelNamed(model);
+    if (options.compare) {
+        for (const CLI::Option* infers : {orderingsOption, exhaustiveOption, freshOption, appendOption, forceOption}) {
+            if (*infers)
+                throw UsageError(infers->get_name() + " infers trees, which --compare does not; see tessaly --help");
+        }
+    }
     if (options.data) {
-        if (!options.orderings && !options.exhaustive)
+        if (!options.orderings && !options.exhaustive && !options.compare)
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");
     } else {
-        for (const CLI::Option* needsData :
-             {orderingsOption, exhaustiveOption, freshOption, appendOption, forceOption, noReferenceOption}) {
+        for (const CLI::Option* needsData : {orderingsOption, exhaustiveOption, freshOption, appendOption,
+                                             forceOption, noReferenceOption, compareOption}) {
             if (*needsData)
                 throw UsageError(needsData->get_name() + " goes with --data; see tessaly --help");
         }

@@ -17,6 +17,7 @@ struct RunSummary {
     bool referenceByName = false;  // chosen by the data file's name, not given
     int threads = 1;
     bool optionsMode = false;
+    bool compared = false;  // by --compare, after the run: no table filled, no quartet errors counted
     struct QuartetErrors {
         std::uint64_t quartets = 0;
         std::uint64_t tied = 0;

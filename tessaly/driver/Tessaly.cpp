@@ -5,6 +5,7 @@
 #include "common/OutputFile.h"
 #include "common/ReplacingFile.h"
 #include "common/WorkingFiles.h"
+#include "tessaly/consensus/ConsensusFile.h"
 #include "tessaly/consensus/Evaluation.h"
 #include "tessaly/driver/CheckpointLog.h"
 #include "tessaly/driver/ConsenseFolder.h"
@@ -263,6 +264,36 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
         closingPrompt(plan.files.report, in, out);
 }
 
+// Compares the consensus trees a finished run left with the reference
+// tree, inferring nothing: the report, and the summary with the data sets
+// the checkpoint records (their quartet errors not counted: that needs the
+// tables). The checkpoint stays as the run left it.
+void compareRun(RunPlan& plan, WorkerPool& pool, std::ostream& err)
+{
+    if (!plan.reference.used())
+        throw UserError("--compare needs a reference tree: give --reference TREE (" + plan.reference.missing +
+                        ", which the data file name " + plan.reference.selectedBy + " chooses, is not here)");
+    if (consensusTreeCount(plan.files.consensus) == 0)
+        throw UserError("--compare: " + plan.files.consensus + " holds no consensus trees to compare; run tessaly "
+                        "--data " + plan.files.data + " with --orderings N or --exhaustive first");
+    RunSummary summary = summaryOf(plan, recordedSettings(plan), pool.size());
+    summary.compared = true;
+    if (const std::optional<Checkpoint> run = readCheckpoint(plan.files.checkpoint)) {
+        summary.settings = run->settings;
+        summary.settings.reference = plan.reference.file;
+        summary.settings.referenceChecksum = recordedSettings(plan).referenceChecksum;
+        summary.dataSets = run->done;
+        for (RunSummary::DataSetFigures& figures : summary.dataSets)
+            figures.quartetErrors = std::nullopt;
+    }
+    noteChoices(plan, summary.settings, true, err);
+    if (!plan.screenLog.empty())
+        writeWholeFile(plan.screenLog, "");
+    summary.distances = evaluateConsensus(plan.files, treedistLine(plan.phylip, plan.files.treedistLocation),
+                                          plan.reference, plan.screenLog);
+    writeRunSummary(plan.files.summary, summary);
+}
+
 } // namespace
 
 void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options)
@@ -271,7 +302,10 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     // The run's threads, made once and used by every step.
     WorkerPool pool(settings.threads);
     RunPlan plan = planRun(in, out, err, std::move(settings), options, pool);
-    runPlan(plan, pool, in, out, err);
+    if (options.compare)
+        compareRun(plan, pool, err);
+    else
+        runPlan(plan, pool, in, out, err);
 }
 
 } // namespace tessaly

@@ -168,5 +168,54 @@ TEST(RealAlignments, WithoutAReferenceTheRunWritesTreesSupportAndSummary)
     }
 }
 
+// A finished run's trees compared afterwards give the report that one run
+// with the reference gives, without a table filled again.
+TEST(RealAlignments, CompareGivesTheReportOfARunWithTheReference)
+{
+    const Written primates = writtenForms(alignment())[2];
+    const std::string data = primates.file;
+    const std::vector<std::string> run = {"--data", data, "--orderings", "30", "--seed", "1"};
+    TempFolder once;
+    writeFile(once / data, primates.text);
+    writeFile(once / "model.tree", caterpillarTree(LEAVES));
+    std::vector<std::string> withReference = run;
+    withReference.insert(withReference.end(), {"--reference", "model.tree"});
+    ASSERT_EQ(runProgram(TESSALY_BIN, withReference, "", once.path()).status, 0);
+
+    TempFolder later;
+    writeFile(later / data, primates.text);
+    writeFile(later / "model.tree", caterpillarTree(LEAVES));
+    ASSERT_EQ(runProgram(TESSALY_BIN, run, "", later.path()).status, 0);
+    const std::string checkpoint = readFile(later / ("Resume_" + data));
+    const ProgramResult compared =
+        runProgram(TESSALY_BIN, {"--data", data, "--reference", "model.tree", "--compare"}, "", later.path());
+    ASSERT_EQ(compared.status, 0) << compared.err;
+    EXPECT_EQ(readFile(later / ("Average_" + data)), readFile(once / ("Average_" + data)));
+    EXPECT_EQ(readFile(later / ("RESULTS_" + data)), readFile(once / ("RESULTS_" + data)));
+    EXPECT_EQ(readFile(later / ("outtree_" + data)), readFile(once / ("outtree_" + data)));
+    EXPECT_EQ(readFile(later / ("Resume_" + data)), checkpoint);
+    const std::string summary = readFile(later / ("Summary_" + data));
+    EXPECT_NE(summary.find("\"quartet_errors\": \"not counted: the trees were compared after the run, by "
+                           "--compare\""),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\"reference\": \"model.tree\""), std::string::npos) << summary;
+
+    // Nothing to compare, or nothing to compare with.
+    TempFolder empty;
+    writeFile(empty / data, primates.text);
+    writeFile(empty / "model.tree", caterpillarTree(LEAVES));
+    const ProgramResult none =
+        runProgram(TESSALY_BIN, {"--data", data, "--reference", "model.tree", "--compare"}, "", empty.path());
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("tessaly: --compare: outtree_" + data + " holds no consensus trees to compare"),
+              std::string::npos)
+        << none.err;
+    const ProgramResult noTree = runProgram(TESSALY_BIN, {"--data", data, "--compare"}, "", later.path());
+    EXPECT_EQ(noTree.status, 1);
+    EXPECT_NE(noTree.err.find("tessaly: --compare needs a reference tree: give --reference TREE"), std::string::npos)
+        << noTree.err;
+}
+
 } // namespace
 } // namespace tessaly::test
