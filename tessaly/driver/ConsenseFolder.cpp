@@ -69,21 +69,22 @@ std::vector<std::string> findLeftOverConsenseFolders(const RunFiles& files,
                                                      const std::vector<std::pair<std::string, std::string>>& inputs,
                                                      std::size_t dataSets, std::ostream& err)
 {
-    const std::string& prefix = files.consenseFolders;
+    const std::string prefix = fs::path(files.consenseFolders).filename().string();
     std::error_code error;
     std::vector<std::string> leftOver;
-    for (const fs::directory_entry& entry : fs::directory_iterator(".", error)) {
-        const std::string name = entry.path().filename().string();
+    for (const fs::directory_entry& entry : fs::directory_iterator(files.phylipFolder, error)) {
+        const std::string base = entry.path().filename().string();
         // Only the names a run gives: the prefix and a data set's number.
-        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size() || name[prefix.size()] == '0' ||
-            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
+        if (base.compare(0, prefix.size(), prefix) != 0 || base.size() == prefix.size() || base[prefix.size()] == '0' ||
+            base.find_first_not_of("0123456789", prefix.size()) != std::string::npos)
             continue;
+        const std::string name = inFolder(files.phylipFolder, base);
         const std::string why = notScratch(name, inputs);
         if (why.empty()) {
             leftOver.push_back(name);
             continue;
         }
-        const std::optional<unsigned long long> number = parseWholeNumber(name.substr(prefix.size()), dataSets);
+        const std::optional<unsigned long long> number = parseWholeNumber(base.substr(prefix.size()), dataSets);
         if (number)
             throw WorkingFolderError(name + " in the working folder is no scratch folder of tessaly (" + why +
                                      "), but data set " + std::to_string(*number) +

@@ -80,6 +80,12 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     auto* noReferenceOption = app.add_flag("--no-reference", options.noReference,
                                            "compare the consensus trees with no reference tree: no report");
     noReferenceOption->excludes(referenceOption);
+    std::string outFolder;
+    auto* outOption = app.add_option("--out", outFolder,
+                                     "the folder for every file of the run, made if missing (default: here); the "
+                                     "data file and the reference tree are read where they are")
+                          ->type_name("DIR")
+                          ->check(NonEmptyName{"folder"});
     auto* compareOption = app.add_flag("--compare", options.compare,
                                        "compare the consensus trees of a finished run with the reference tree, "
                                        "without inferring again: the report and the summary's distances");
@@ -144,6 +150,8 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
 
     if (*dataOption)
         options.data = data;
+    if (*outOption)
+        options.out = outFolder;
     if (*orderingsOption)
         options.orderings = static_cast<int>(wholeNumber(orderings, ORDERINGS));
     if (*referenceOption)
@@ -173,7 +181,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
             throw UsageError("--data needs --orderings N or --exhaustive; see tessaly --help");
     } else {
         for (const CLI::Option* needsData : {orderingsOption, exhaustiveOption, freshOption, appendOption,
-                                             forceOption, noReferenceOption, compareOption}) {
+                                             forceOption, noReferenceOption, compareOption, outOption}) {
             if (*needsData)
                 throw UsageError(needsData->get_name() + " goes with --data; see tessaly --help");
         }

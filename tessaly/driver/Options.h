@@ -26,6 +26,7 @@ struct Options {
     bool exhaustive = false;               // every start quartet with every order
     std::optional<std::string> reference;  // the reference tree file
     bool noReference = false;              // none, whatever the data file's name chooses
+    std::optional<std::string> out;        // the folder of the run's files
     bool compare = false;                  // a finished run's trees with the reference, inferring nothing
     std::optional<std::string> phylip;     // the PHYLIP folder, instead of set-up's lines
     std::optional<unsigned> seed;

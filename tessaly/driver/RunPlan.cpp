@@ -193,7 +193,10 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
         err << "tessaly: note: " << plan.phylip.note << "\n";
 
     std::ifstream data;
-    plan.files = runFilesFor(openDataFile(options, in, out, data));
+    plan.files = runFilesFor(openDataFile(options, in, out, data), options.out.value_or("."));
+    // The lines made here read consense's answers where the run writes them.
+    if (!plan.phylip.folder.empty())
+        plan.phylip.consense = withInput(plan.phylip.consense, plan.files.consenseAnswers);
     if (options.hasData() || options.quiet)
         plan.screenLog = plan.files.phylipLog;
 

@@ -21,6 +21,7 @@
 #include "tessaly/random/GlibcRandom.h"
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -254,8 +255,9 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     else
         progress.startStage(Progress::Stage::treedist);
     if (plan.reference.used())
-        summary.distances = evaluateConsensus(plan.files, treedistLine(plan.phylip, plan.files.treedistLocation),
-                                              plan.reference, plan.screenLog);
+        summary.distances = evaluateConsensus(
+            plan.files, treedistLine(plan.phylip, plan.files.treedistLocation, plan.files.treedistAnswers),
+            plan.reference, plan.screenLog);
     progress.clear();
     summary.dataSets = checkpoint.done();
     writeRunSummary(plan.files.summary, summary);
@@ -289,8 +291,9 @@ void compareRun(RunPlan& plan, WorkerPool& pool, std::ostream& err)
     noteChoices(plan, summary.settings, true, err);
     if (!plan.screenLog.empty())
         writeWholeFile(plan.screenLog, "");
-    summary.distances = evaluateConsensus(plan.files, treedistLine(plan.phylip, plan.files.treedistLocation),
-                                          plan.reference, plan.screenLog);
+    summary.distances = evaluateConsensus(
+        plan.files, treedistLine(plan.phylip, plan.files.treedistLocation, plan.files.treedistAnswers), plan.reference,
+        plan.screenLog);
     writeRunSummary(plan.files.summary, summary);
 }
 
@@ -298,7 +301,13 @@ void compareRun(RunPlan& plan, WorkerPool& pool, std::ostream& err)
 
 void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSettings settings, const Options& options)
 {
-    const FolderLock lock(".");
+    // The run holds the folder its files go to, made if missing.
+    const std::string folder = options.out.value_or(".");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw WorkingFolderError("cannot make the output folder " + folder + ": " + error.message());
+    const FolderLock lock(folder);
     // The run's threads, made once and used by every step.
     WorkerPool pool(settings.threads);
     RunPlan plan = planRun(in, out, err, std::move(settings), options, pool);

@@ -9,25 +9,27 @@
 
 namespace tessaly {
 
-RunFiles runFilesFor(const std::string& dataFile)
+RunFiles runFilesFor(const std::string& dataFile, const std::string& outFolder)
 {
     RunFiles files;
     files.data = dataFile;
     files.dataName = std::filesystem::path(dataFile).filename().string();
-    files.consensus = "outtree_" + files.dataName;
-    files.support = "Support_" + files.dataName;
+    const auto made = [&outFolder](const std::string& name) { return inFolder(outFolder, name); };
+    files.consensus = made("outtree_" + files.dataName);
+    files.support = made("Support_" + files.dataName);
     // No longer a prefix than outtree_: every name the file system takes
     // for a data file keeps working.
-    files.checkpoint = "Resume_" + files.dataName;
-    files.results = "RESULTS_" + files.dataName;
-    files.report = "Average_" + files.dataName;
-    files.summary = "Summary_" + files.dataName;
-    files.phylipLog = "phylip.log";
+    files.checkpoint = made("Resume_" + files.dataName);
+    files.results = made("RESULTS_" + files.dataName);
+    files.report = made("Average_" + files.dataName);
+    files.summary = made("Summary_" + files.dataName);
+    files.phylipLog = made("phylip.log");
+    // Set-up's, read where the run stands.
     files.treedistLocation = TREEDIST_LOCATION;
-    files.consenseAnswers = CONSENSE_ANSWERS;
-    files.treedistAnswers = TREEDIST_ANSWERS;
-    files.phylipFolder = ".";
-    files.consenseFolders = ".tessaly-consense-";
+    files.consenseAnswers = made(CONSENSE_ANSWERS);
+    files.treedistAnswers = made(TREEDIST_ANSWERS);
+    files.phylipFolder = outFolder;
+    files.consenseFolders = made(".tessaly-consense-");
     return files;
 }
 

@@ -40,9 +40,10 @@ struct RunFiles {
     std::vector<std::string> earlierResults() const;
 };
 
-// The files of a run on the data file `dataFile`: the names made from it
-// stay in the working folder.
-RunFiles runFilesFor(const std::string& dataFile);
+// The files of a run on the data file `dataFile`: the names made from it,
+// and PHYLIP's working files, in `outFolder` (--out), the working folder
+// unless given.
+RunFiles runFilesFor(const std::string& dataFile, const std::string& outFolder = ".");
 
 // Throws WorkingFolderError when the names made from the data file's name
 // are longer than the working folder's file system allows.

@@ -120,9 +120,16 @@ PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool
                              "): give --phylip DIR (" + EXPECTED_PHYLIP_FOLDER + "), or run tessaly-setup here first");
 }
 
-std::string treedistLine(const PhylipPrograms& programs, const std::string& treedistLocation)
+std::string treedistLine(const PhylipPrograms& programs, const std::string& treedistLocation,
+                         const std::string& answers)
 {
-    return programs.folder.empty() ? readCommandLine(treedistLocation) : programs.treedist;
+    return withInput(programs.folder.empty() ? readCommandLine(treedistLocation) : programs.treedist, answers);
+}
+
+std::string withInput(const std::string& line, const std::string& input)
+{
+    const std::size_t split = line.rfind(" < ");
+    return split == std::string::npos ? line : line.substr(0, split) + " < " + input;
 }
 
 void writeConsenseAnswers(const PhylipPrograms& programs, const std::string& consenseAnswers)

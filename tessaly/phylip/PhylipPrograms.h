@@ -33,9 +33,15 @@ PhylipPrograms findPhylipPrograms(const std::optional<std::string>& folder, bool
                                   const std::string& searchPath = searchPathVariable());
 
 // The treedist line of the run: the one made from the folder, or the one
-// set-up recorded in `treedistLocation`, read now. Throws
-// WorkingFolderError as the set-up file's reader does.
-std::string treedistLine(const PhylipPrograms& programs, const std::string& treedistLocation);
+// set-up recorded in `treedistLocation`, read now, with `answers` (where the
+// run writes them) as its standard input. Throws WorkingFolderError as the
+// set-up file's reader does.
+std::string treedistLine(const PhylipPrograms& programs, const std::string& treedistLocation,
+                         const std::string& answers);
+
+// A program line with `input` as its standard input instead of its own; a
+// line that names none stays as it is.
+std::string withInput(const std::string& line, const std::string& input);
 
 // Writes `consenseAnswers`, the answer file that the consense line names,
 // when the lines were not set-up's (set-up wrote it).

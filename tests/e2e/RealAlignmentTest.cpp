@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tessaly::test {
@@ -215,6 +217,63 @@ TEST(RealAlignments, CompareGivesTheReportOfARunWithTheReference)
     EXPECT_EQ(noTree.status, 1);
     EXPECT_NE(noTree.err.find("tessaly: --compare needs a reference tree: give --reference TREE"), std::string::npos)
         << noTree.err;
+}
+
+// Every file of a run in its --out folder: two runs on two files of one
+// folder, at once, each into its own, give the files each gives alone.
+TEST(RealAlignments, RunsIntoTheirOwnFoldersRunAtOnce)
+{
+    const std::vector<Written> forms = writtenForms(alignment());
+    const Written& first = forms[1];
+    const Written& second = forms[4];
+    auto options = [](const Written& written, const std::string& out) {
+        return std::vector<std::string>{"--data", written.file, "--orderings", "30", "--seed", "1", "--reference",
+                                        "model.tree", "--out", out};
+    };
+    auto prepare = [&](const TempFolder& work) {
+        writeFile(work / first.file, first.text);
+        writeFile(work / second.file, second.text);
+        writeFile(work / "model.tree", caterpillarTree(LEAVES));
+    };
+    TempFolder alone;
+    prepare(alone);
+    ASSERT_EQ(runProgram(TESSALY_BIN, options(first, "one"), "", alone.path()).status, 0);
+    ASSERT_EQ(runProgram(TESSALY_BIN, options(second, "two"), "", alone.path()).status, 0);
+
+    TempFolder together;
+    prepare(together);
+    ProgramResult results[2];
+    std::thread other([&] { results[1] = runProgram(TESSALY_BIN, options(second, "two"), "", together.path()); });
+    results[0] = runProgram(TESSALY_BIN, options(first, "one"), "", together.path());
+    other.join();
+    for (const ProgramResult& result : results)
+        ASSERT_EQ(result.status, 0) << result.err;
+    for (const char* folder : {"one", "two"}) {
+        auto files = folderContents(together / folder);
+        auto expected = folderContents(alone / folder);
+        for (auto* contents : {&files, &expected}) {
+            for (auto entry = contents->begin(); entry != contents->end();) {
+                // The time, and the data file's time and checksum.
+                const bool varies = entry->first.rfind("Summary_", 0) == 0 || entry->first.rfind("Resume_", 0) == 0;
+                entry = varies ? contents->erase(entry) : std::next(entry);
+            }
+        }
+        EXPECT_EQ(files, expected) << folder;
+        EXPECT_TRUE(fs::exists(together / folder / ("Average_" + std::string(folder == std::string("one")
+                                                                                  ? first.file
+                                                                                  : second.file))));
+    }
+    // Nothing of the runs in the folder they were started in.
+    EXPECT_EQ(std::distance(fs::directory_iterator(together.path()), fs::directory_iterator{}), 5);
+
+    // --fresh works on the folder: the earlier files go aside there.
+    const ProgramResult fresh = runProgram(TESSALY_BIN, [&] {
+        auto again = options(first, "one");
+        again.push_back("--fresh");
+        return again;
+    }(), "", together.path());
+    ASSERT_EQ(fresh.status, 0) << fresh.err;
+    EXPECT_TRUE(fs::exists(together / "one" / ("outtree_" + std::string(first.file) + ".1")));
 }
 
 } // namespace

@@ -45,7 +45,7 @@ TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
     const PhylipPrograms found = findPhylipPrograms(std::nullopt, true, phylip);
     EXPECT_EQ(found.consense, phylip + "\"\\\\exe\\\\consense.exe < yes.txt");
     EXPECT_EQ(found.folder, phylip);
-    EXPECT_EQ(treedistLine(found, TREEDIST_LOCATION), phylip + "\"\\\\exe\\\\treedist.exe < treedistanswers.txt");
+    EXPECT_EQ(treedistLine(found, TREEDIST_LOCATION, TREEDIST_ANSWERS), phylip + "\"\\\\exe\\\\treedist.exe < treedistanswers.txt");
     EXPECT_EQ(refusal(std::nullopt, true, none),
               "PHYLIP is not set up in this folder, there is no PHYLIP in " + none + ", and consense and treedist are "
               "not both on the PATH (/nowhere): give --phylip DIR (the PHYLIP folder, with consense in its exe/ or "
@@ -67,7 +67,7 @@ TEST(PhylipPrograms, FromTheGivenFolderSetUpOrTheDebianFolderInThatOrder)
     const PhylipPrograms recorded = findPhylipPrograms(std::nullopt, true, none);
     EXPECT_EQ(recorded.consense, phylip + "/bin/consense < yes.txt");
     EXPECT_EQ(recorded.folder, "");
-    EXPECT_EQ(treedistLine(recorded, TREEDIST_LOCATION), "recorded treedist");
+    EXPECT_EQ(treedistLine(recorded, TREEDIST_LOCATION, TREEDIST_ANSWERS), "recorded treedist");
     fs::remove(work / "yes.txt");
     writeConsenseAnswers(recorded, CONSENSE_ANSWERS);  // set-up writes its own
     EXPECT_FALSE(fs::exists(work / "yes.txt"));
@@ -91,7 +91,7 @@ TEST(PhylipPrograms, ThePathAfterTheDebianFolder)
 
     const PhylipPrograms found = findPhylipPrograms(std::nullopt, true, none, searchPath);
     EXPECT_EQ(found.consense, tools + "/consense < yes.txt");
-    EXPECT_EQ(treedistLine(found, TREEDIST_LOCATION), other + "/treedist < treedistanswers.txt");
+    EXPECT_EQ(treedistLine(found, TREEDIST_LOCATION, TREEDIST_ANSWERS), other + "/treedist < treedistanswers.txt");
     EXPECT_EQ(found.note, "PHYLIP is not set up in this folder and not in /usr/lib/phylip; " + tools +
                               "/consense and " + other + "/treedist on the PATH are used");
     writeConsenseAnswers(found, CONSENSE_ANSWERS);
