@@ -12,6 +12,7 @@
 #include "tessaly/phylip/Treedist.h"
 #include "common/Text.h"
 #include "common/WholeNumber.h"
+#include "tessaly/driver/Checkpoint.h"
 #include "tessaly/driver/MemoryLimit.h"
 
 #include <algorithm>
@@ -181,6 +182,33 @@ void memoryLimit(const std::string& input)
     require(!found || found == held, "a limit of " + std::to_string(*found) + " where the files hold " + word);
 }
 
+// A checkpoint file as a damaged or hand-made one may hold it: what is
+// read is refused with one clear line, or holds the data sets done in
+// order, and reads back the same once written.
+void checkpoint(const std::string& input)
+{
+    Checkpoint read;
+    try {
+        read = checkpointFromText(input, "Resume_data");
+    } catch (const WorkingFolderError& error) {
+        requireClearLine(error.what());
+        return;
+    }
+    for (std::size_t k = 0; k < read.done.size(); ++k)
+        require(read.done[k].number == static_cast<int>(k) + 1 && read.done[k].number <= read.dataSets,
+                "a data set out of its place");
+    const Checkpoint again = checkpointFromText(checkpointText(read), "Resume_data");
+    require(again.data == read.data && settingsDiffer(again.settings, read.settings).empty() &&
+                again.dataSets == read.dataSets && again.done.size() == read.done.size() &&
+                again.generator == read.generator && again.consensusBytes == read.consensusBytes &&
+                again.supportBytes == read.supportBytes && again.finished == read.finished,
+            "a checkpoint that reads back otherwise once written");
+    for (std::size_t k = 0; k < read.done.size(); ++k)
+        require(again.done[k].number == read.done[k].number && again.done[k].splits == read.done[k].splits &&
+                    again.done[k].tiedQuartets == read.done[k].tiedQuartets,
+                "a data set's figures that read back otherwise");
+}
+
 const std::vector<std::string> NAMES{"Homo", "Pan", "Gorilla", "Pongo", "Hylobates"};
 
 void relabelTreeText(const std::string& input)
@@ -339,6 +367,7 @@ const std::vector<Target>& targets()
         {"quote_path", quotePath}, {"phylip_file", phylipFile},
         {"fasta_file", fastaFile}, {"nexus_file", nexusFile},
         {"format_round_trip", formatRoundTrip}, {"memory_limit", memoryLimit},
+        {"checkpoint", checkpoint},
     };
     return all;
 }

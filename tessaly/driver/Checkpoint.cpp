@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -50,8 +51,12 @@ bool DataFileStamp::operator==(const DataFileStamp& other) const
 
 std::string dataFileChange(const DataFileStamp& recorded, const DataFileStamp& now)
 {
-    // The checkpoint holds the name as JSON does (bytes beyond UTF-8 as U+FFFD).
-    if (asJsonWrites(recorded.name) != asJsonWrites(now.name))
+    // The checkpoint holds the name as JSON does (bytes beyond UTF-8 as
+    // U+FFFD); another name of the same file (./data.txt, its whole path,
+    // a link) is the same data file.
+    std::error_code error;
+    if (asJsonWrites(recorded.name) != asJsonWrites(now.name) &&
+        !std::filesystem::equivalent(recorded.name, now.name, error))
         return "it was " + recorded.name;
     if (recorded.size != now.size)
         return "its size";
@@ -124,15 +129,20 @@ const char* const FINISHED_LINE = "{\"finished\":true}\n";
 
 } // namespace
 
-void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint)
+std::string checkpointText(const Checkpoint& checkpoint)
 {
     std::string text = headLine(checkpoint);
     for (std::size_t k = 0; k < checkpoint.done.size(); ++k)
         text += doneLine(checkpoint.done[k], k + 1 == checkpoint.done.size() ? &checkpoint : nullptr);
     if (checkpoint.finished)
         text += FINISHED_LINE;
+    return text;
+}
+
+void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint)
+{
     ReplacingFile file(fileName);
-    file.stream() << text;
+    file.stream() << checkpointText(checkpoint);
     file.commit();
 }
 
@@ -148,14 +158,19 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
         requireRegularOrMissing(fileName);
         return std::nullopt;
     }
+    return checkpointFromText(*text, fileName);
+}
+
+Checkpoint checkpointFromText(const std::string& text, const std::string& fileName)
+{
+    Checkpoint checkpoint;
     try {
-        std::istringstream lines(*text);
+        std::istringstream lines(text);
         std::string line;
         std::getline(lines, line);
         const Json head = Json::parse(line);
         if (head.at("checkpoint_format").get<int>() != CHECKPOINT_FORMAT)
             throw std::runtime_error("another format");
-        Checkpoint checkpoint;
         const Json& data = head.at("data");
         checkpoint.data = {data.at("file").get<std::string>(), data.at("size").get<std::uintmax_t>(),
                            data.at("modified").get<std::int64_t>(), data.at("checksum").get<std::string>()};
@@ -197,11 +212,21 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
         }
         if (!checkpoint.done.empty())
             GlibcRandom::fromState(checkpoint.generator);
-        return checkpoint;
     } catch (const std::exception&) {
         throw WorkingFolderError(fileName + " is no checkpoint of this version of tessaly: move it away, or give "
                                  "--fresh to start the run over");
     }
+    // The data sets are done in order: a line out of its place, or more
+    // lines than data sets, is a damaged file, not a run to go on with.
+    for (std::size_t k = 0; k < checkpoint.done.size(); ++k) {
+        const int number = checkpoint.done[k].number;
+        if (number != static_cast<int>(k) + 1 || number > checkpoint.dataSets)
+            throw WorkingFolderError(fileName + " is damaged: its line for data set " + std::to_string(k + 1) +
+                                     " of " + std::to_string(checkpoint.dataSets) + " records data set " +
+                                     std::to_string(number) + ": give --fresh to move the run's files aside and "
+                                     "start over");
+    }
+    return checkpoint;
 }
 
 } // namespace tessaly

@@ -58,7 +58,13 @@ void writeCheckpoint(const std::string& fileName, const Checkpoint& checkpoint);
 void appendToCheckpoint(const std::string& fileName, const Checkpoint& checkpoint);
 
 // The checkpoint in `fileName`; nothing when there is none. Throws
-// WorkingFolderError, naming --fresh, for a file that is no checkpoint.
+// WorkingFolderError, naming --fresh, for a file that is no checkpoint or
+// a damaged one (a data set's line out of its place).
 std::optional<Checkpoint> readCheckpoint(const std::string& fileName);
+
+// The text writeCheckpoint writes, and the checkpoint readCheckpoint reads
+// from the text of `fileName`.
+std::string checkpointText(const Checkpoint& checkpoint);
+Checkpoint checkpointFromText(const std::string& text, const std::string& fileName);
 
 } // namespace tessaly

@@ -4,7 +4,9 @@
 #include "tessaly/consensus/ConsensusFile.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -61,15 +63,22 @@ std::optional<Checkpoint> findResumePoint(const RunFiles& files, const DataFileS
                     << commandFor(checkpoint->data.name, checkpoint->settings)
                     << " would go on with it, this run starts over and appends\n";
         } else if (!earlier.append) {
+            // --append would count the data sets done twice.
             if (!change.empty())
                 throw WorkingFolderError(files.checkpoint + " holds " + stopped +
                                          ", but the data file changed since (" + change +
-                                         "): give --fresh to move its files aside and start over, or --append to "
-                                         "start over and count its trees with this run's");
+                                         "): give --fresh to move its files aside and start over");
             if (!differ.empty())
                 throw WorkingFolderError(files.checkpoint + " holds " + stopped + " with other settings (" +
                                          joined(differ) + "): give its settings to go on with it, or --fresh to "
                                          "move its files aside and start over");
+            // Its lines in the consensus file are known by the sizes on its
+            // data sets' lines alone.
+            if (checkpoint->done.empty())
+                throw WorkingFolderError(files.checkpoint + " holds a run of " + files.data +
+                                         " that records no data set done (its line was cut short), so its trees in " +
+                                         files.consensus + " cannot be told from earlier ones: give --fresh to move "
+                                         "its files aside and start over");
             return checkpoint;
         }
     }
@@ -88,16 +97,45 @@ std::optional<Checkpoint> findResumePoint(const RunFiles& files, const DataFileS
 
 // Cuts the consensus and support files back to their sizes at the
 // checkpoint: the lines of a data set that was stopped before its
-// checkpoint go. Throws WorkingFolderError, naming --fresh, when a file is
-// shorter than then.
+// checkpoint go. Throws WorkingFolderError, naming --fresh, and touches
+// neither file, when one cannot be cut to its size.
+// Why `file` cannot be cut back to `size`, at which it held a line per data
+// set done (and the lines of earlier runs): the size must end a line after
+// at least that many. Empty when it can.
+std::string whyNotCutTo(const std::string& file, std::uintmax_t size, std::size_t done)
+{
+    if (sizeOrZero(file) < size)
+        return file + " is shorter than when its run stopped";
+    std::ifstream in(file, std::ios::binary);
+    std::uintmax_t lines = 0;
+    char last = '\n';
+    std::array<char, 1 << 16> block{};
+    for (std::uintmax_t left = size; left > 0 && in;) {
+        in.read(block.data(), static_cast<std::streamsize>(std::min<std::uintmax_t>(left, block.size())));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        lines += static_cast<std::uintmax_t>(std::count(block.begin(), block.begin() + got, '\n'));
+        if (got > 0)
+            last = block[got - 1];
+        left -= got;
+    }
+    if (last != '\n')
+        return "its checkpoint records a size of " + file + " (" + std::to_string(size) +
+               " bytes) within a line";
+    if (lines < done)
+        return "its checkpoint records a size of " + file + " (" + std::to_string(size) + " bytes) that holds " +
+               std::to_string(lines) + " lines, fewer than the " + std::to_string(done) + " data sets done";
+    return "";
+}
+
 void rewindTo(const Checkpoint& checkpoint, const RunFiles& files)
 {
     const std::pair<const std::string&, std::uintmax_t> sizes[] = {{files.consensus, checkpoint.consensusBytes},
                                                                    {files.support, checkpoint.supportBytes}};
     for (const auto& [file, size] : sizes) {
-        if (sizeOrZero(file) < size)
-            throw WorkingFolderError(file + " is shorter than when its run stopped, so that run cannot go on: give "
-                                     "--fresh to move its files aside and start over");
+        const std::string why = whyNotCutTo(file, size, checkpoint.done.size());
+        if (!why.empty())
+            throw WorkingFolderError(why + ", so that run cannot go on: give --fresh to move its files "
+                                     "aside and start over");
     }
     for (const auto& [file, size] : sizes) {
         std::error_code error;

@@ -29,7 +29,10 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
 {
     nlohmann::ordered_json json;
     json["program"] = std::string("tessaly ") + TESSALY_VERSION;
+    // What varies with the run and its machine, and nothing else does: the
+    // rest is the same for every thread count, and for a run that went on.
     json["finished"] = utcNow();
+    json["threads"] = summary.threads;
     const RecordedSettings& settings = summary.settings;
     json["settings"] = {{"data", summary.dataFile},
                         // No reference: nothing was compared, and nothing chose one.
@@ -43,7 +46,6 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
                                                           : nlohmann::ordered_json(settings.orderings)},
                         {"seed", settings.seed},
                         {"seed_from_clock", settings.seedFromClock},
-                        {"threads", summary.threads},
                         {"asked_by", summary.optionsMode ? "options" : "dialogue"}};
     for (const auto& [key, name] : namedSettings(settings))
         json["settings"][key] = name;

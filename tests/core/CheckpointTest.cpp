@@ -148,6 +148,7 @@ TEST(Checkpoint, AStoppedRunOfADataFileNamedInLatin1GoesOn)
     files.support = (folder / "Support").string();
     files.checkpoint = (folder / "Resume").string();
     writeFile(files.consensus, "((a,b),(c,d));\n");
+    writeFile(files.support, "((a,b),(c,d));\n");
     Checkpoint stopped;
     stopped.data = stampDataFile(data);
     stopped.settings = {false, 100, 7, false, "AA.tree"};
@@ -155,6 +156,7 @@ TEST(Checkpoint, AStoppedRunOfADataFileNamedInLatin1GoesOn)
     stopped.done = {{1, 4, 2, 1, 1, 87.5}};
     stopped.generator = GlibcRandom(5).state();
     stopped.consensusBytes = 15;
+    stopped.supportBytes = 15;
     writeCheckpoint(files.checkpoint, stopped);
 
     CheckpointLog checkpoint(files, stampDataFile(data), stopped.settings, 2);

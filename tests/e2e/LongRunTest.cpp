@@ -258,7 +258,92 @@ TEST(Resume, AChangedDataFileOrOtherSettingsAreRefusedAndTouchNothing)
     expectRefusedUntouched(work, RUN,
                            "tessaly: Resume_xA_R holds the run of xA_R that stopped after data set 2 of 4, but the "
                            "data file changed since (its contents): give --fresh to move its files aside and start "
-                           "over, or --append to start over and count its trees with this run's");
+                           "over");
+}
+
+// The checkpoint's lines, each with its line end.
+std::vector<std::string> checkpointLines(const TempFolder& work)
+{
+    std::vector<std::string> lines = linesOf(readFile(work / "Resume_xA_R"));
+    for (std::string& line : lines)
+        line += "\n";
+    return lines;
+}
+
+std::string joinedLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line;
+    return text;
+}
+
+TEST(Resume, ADamagedCheckpointIsRefusedAndTouchesNothing)
+{
+    TempFolder work;
+    prepareStoppingRun(work, 3, "KILL");
+    ASSERT_NE(runWith(work, RUN).status, 0);
+    const std::vector<std::string> stopped = checkpointLines(work);
+    ASSERT_EQ(stopped.size(), 3u);  // the run, data sets 1 and 2
+    const std::string consensus = readFile(work / "outtree_xA_R");
+    const std::string lineOne = consensus.substr(0, consensus.find('\n') + 1);
+    auto withSize = [&](const std::string& key, std::size_t size) {
+        std::vector<std::string> lines = stopped;
+        lines[2] = std::regex_replace(lines[2], std::regex("\"" + key + "\":[0-9]+"),
+                                      "\"" + key + "\":" + std::to_string(size));
+        return joinedLines(lines);
+    };
+    const struct {
+        std::string what;
+        std::string checkpoint;
+        std::string message;
+    } cases[] = {
+        {"its only data-set line cut short", stopped[0] + stopped[1].substr(0, 20),
+         "tessaly: Resume_xA_R holds a run of xA_R that records no data set done (its line was cut short), so its "
+         "trees in outtree_xA_R cannot be told from earlier ones: give --fresh to move its files aside and start "
+         "over"},
+        {"a consensus size of 0", withSize("consensus_bytes", 0),
+         "tessaly: its checkpoint records a size of outtree_xA_R (0 bytes) that holds 0 lines, fewer than the 2 data "
+         "sets done, so that run cannot go on: give --fresh to move its files aside and start over"},
+        {"a consensus size of one line", withSize("consensus_bytes", lineOne.size()),
+         "tessaly: its checkpoint records a size of outtree_xA_R (" + std::to_string(lineOne.size()) +
+             " bytes) that holds 1 lines, fewer than the 2 data sets done, so that run cannot go on: give --fresh to "
+             "move its files aside and start over"},
+        {"a support size within a line", withSize("support_bytes", 10),
+         "tessaly: its checkpoint records a size of Support_xA_R (10 bytes) within a line, so that run cannot go "
+         "on: give --fresh to move its files aside and start over"},
+        {"a data-set line twice", stopped[0] + stopped[1] + stopped[1] + stopped[2],
+         "tessaly: Resume_xA_R is damaged: its line for data set 2 of 4 records data set 1: give --fresh to move the "
+         "run's files aside and start over"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(work / "Resume_xA_R", c.checkpoint);
+        expectRefusedUntouched(work, RUN, c.message);
+        EXPECT_EQ(readFile(work / "outtree_xA_R"), consensus);
+    }
+}
+
+TEST(Resume, TheDataFileByAnotherNameIsTheSameFile)
+{
+    TempFolder unbroken;
+    prepareStoppingRun(unbroken, 0, "INT");
+    ASSERT_EQ(runWith(unbroken, RUN).status, 0);
+
+    for (const std::string& name : {std::string("./xA_R"), std::string("WHOLE")}) {
+        SCOPED_TRACE(name);
+        TempFolder work;
+        prepareStoppingRun(work, 3, "KILL");
+        ASSERT_NE(runWith(work, RUN).status, 0);
+        std::vector<std::string> options = RUN;
+        options[1] = name == "WHOLE" ? fs::absolute(work / "xA_R").string() : name;
+        const ProgramResult resumed = runWith(work, options);
+        ASSERT_EQ(resumed.status, 0) << resumed.err;
+        EXPECT_NE(resumed.err.find("tessaly: note: going on with the run of " + options[1] + " after data set 2 of 4"),
+                  std::string::npos)
+            << resumed.err;
+        EXPECT_EQ(readFile(work / "outtree_xA_R"), readFile(unbroken / "outtree_xA_R"));
+    }
 }
 
 TEST(Resume, TheDialogueAppendsAndSaysWhichCommandWouldGoOn)

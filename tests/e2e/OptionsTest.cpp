@@ -238,7 +238,14 @@ TEST(Options, NumbersReadDecimalAsTheDialogueAndTheVariablesReadThem)
     const auto summary = nlohmann::json::parse(readFile(told / "Summary_xA_1"));
     EXPECT_EQ(summary["settings"]["seed"].get<unsigned>(), 10u);
     EXPECT_EQ(summary["settings"]["orderings"].get<int>(), 10);
-    EXPECT_EQ(summary["settings"]["threads"].get<int>(), 2);
+    EXPECT_EQ(summary["threads"].get<int>(), 2);
+    // Beyond the time and the threads, the summary is that of any thread count.
+    auto withoutRun = [](nlohmann::json json) {
+        json.erase("finished");
+        json.erase("threads");
+        return json;
+    };
+    EXPECT_EQ(withoutRun(summary), withoutRun(nlohmann::json::parse(readFile(plain / "Summary_xA_1"))));
 }
 
 TEST(Options, AVariableIsReadOnlyWhenItsOptionIsAbsent)
