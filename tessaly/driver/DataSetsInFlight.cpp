@@ -9,6 +9,7 @@
 #include "tessaly/quartet/Counting.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <new>
 #include <utility>
@@ -89,8 +90,8 @@ RunSummary::DataSetFigures finishDataSet(DataSetInFlight& flight, const RunPlan&
 } // namespace
 
 DataSetsInFlight::DataSetsInFlight(const RunPlan& plan, int threads, CheckpointLog& checkpoint, Progress& progress,
-                                   std::ostream& out, std::ostream& err)
-    : plan_(plan), threads_(threads), checkpoint_(checkpoint), progress_(progress), out_(out), err_(err),
+                                   std::ostream& out, std::ostream& err, std::ostream& log)
+    : plan_(plan), threads_(threads), checkpoint_(checkpoint), progress_(progress), out_(out), err_(err), log_(log),
       // consense runs as a process of its own beside the pool's threads, so
       // with several threads a group's puzzling overlaps the consense of
       // the group before it; one thread means one data set at a time.
@@ -161,6 +162,13 @@ void DataSetsInFlight::finishOldest()
     const RunSummary::DataSetFigures figures = finishDataSet(flight, plan_, out_, err_);
     progress_.endDataSet();
     checkpoint_.recordDataSet(figures, flight.generatorAfter);
+    // Data sets overlap: the time between finishes is each one's share.
+    const auto now = std::chrono::steady_clock::now();
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", std::chrono::duration<double>(now - lastFinished_).count());
+    lastFinished_ = now;
+    log_ << "data set " << figures.number << ": " << figures.taxa << " taxa, " << figures.sites << " sites, "
+         << figures.splits << " splits of " << figures.meanSupport << "% mean support, " << seconds << " s" << std::endl;
     const int number = plan_.dataFile.dataSets[flight.index].number;
     treeBytes_ -= flight.treeBytes;
     inFlight_.pop_front();

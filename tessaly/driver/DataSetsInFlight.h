@@ -8,6 +8,7 @@
 #include "tessaly/parallel/Workers.h"
 #include "tessaly/phylip/Consense.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -44,8 +45,9 @@ struct DataSetInFlight {
 // space their trees take.
 class DataSetsInFlight {
 public:
+    // Each data set finished gets a line with its time in `log`.
     DataSetsInFlight(const RunPlan& plan, int threads, CheckpointLog& checkpoint, Progress& progress,
-                     std::ostream& out, std::ostream& err);
+                     std::ostream& out, std::ostream& err, std::ostream& log);
     DataSetsInFlight(const DataSetsInFlight&) = delete;
     DataSetsInFlight& operator=(const DataSetsInFlight&) = delete;
 
@@ -85,6 +87,8 @@ private:
     Progress& progress_;
     std::ostream& out_;
     std::ostream& err_;
+    std::ostream& log_;
+    std::chrono::steady_clock::time_point lastFinished_ = std::chrono::steady_clock::now();
     std::deque<std::unique_ptr<DataSetInFlight>> inFlight_;
     std::size_t limit_;
     long double treeSpace_;

@@ -148,6 +148,17 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
     if (!readCommandLine(app, {argv + 1, argv + argc}, out, "; see tessaly --help"))
         return std::nullopt;
 
+    // The words as a shell would take them again: those with blanks or
+    // quotes in single quotes.
+    options.commandLine = "tessaly";
+    for (int k = 1; k < argc; ++k) {
+        const std::string word = argv[k];
+        const bool plain = !word.empty() && word.find_first_of(" \t\n'\"\\$`;&|<>()*?[]{}~#!") == std::string::npos;
+        std::string quotedWord = "'";
+        for (char c : word)
+            quotedWord += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        options.commandLine += " " + (plain ? word : quotedWord + "'");
+    }
     if (*dataOption)
         options.data = data;
     if (*outOption)

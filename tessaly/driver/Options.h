@@ -41,6 +41,8 @@ struct Options {
     std::optional<Model> model;
     bool weights = false;  // the likelihood's posterior weights in the puzzling
 
+    std::string commandLine;  // as given, for the log
+
     bool hasData() const { return data.has_value(); }
 };
 

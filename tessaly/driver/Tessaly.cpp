@@ -4,6 +4,7 @@
 #include "common/Interrupt.h"
 #include "common/OutputFile.h"
 #include "common/ReplacingFile.h"
+#include "common/Version.h"
 #include "common/WorkingFiles.h"
 #include "tessaly/consensus/ConsensusFile.h"
 #include "tessaly/consensus/Evaluation.h"
@@ -13,6 +14,7 @@
 #include "tessaly/driver/Dialogue.h"
 #include "tessaly/driver/FolderLock.h"
 #include "tessaly/driver/Progress.h"
+#include "tessaly/driver/RunLog.h"
 #include "tessaly/driver/RunPlan.h"
 #include "tessaly/driver/RunSummary.h"
 #include "tessaly/parallel/Workers.h"
@@ -22,6 +24,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -217,26 +220,65 @@ void prepareFiles(const RunPlan& plan)
         removeLeftOverReplacements(file);
 }
 
+// Where a run speaks: standard error (and, in options mode, the log with
+// it), the screen alone (the progress line) and the log alone.
+struct RunVoices {
+    std::ostream& err;
+    std::ostream& screen;
+    std::ostream& log;
+    RunLog* file = nullptr;  // opened once the run is sure to start, so that a refused one touches nothing
+};
+
+// What the log alone holds of the settings.
+void logSettings(const RunPlan& plan, const RecordedSettings& settings, int threads, std::ostream& log)
+{
+    log << "read as: " << formatName(plan.dataFile.format) << ", alphabet " << alphabetName(plan.dataFile.alphabet)
+        << "\nsettings: " << (settings.exhaustive ? std::string("exhaustive mode")
+                                                   : "orderings " + std::to_string(settings.orderings))
+        << ", seed " << settings.seed << (settings.seedFromClock ? " (from the clock)" : "") << ", threads "
+        << threads << ", reference " << (settings.reference.empty() ? std::string("none") : settings.reference)
+        << ", scorer " << describe(plan.scoring) << std::endl;
+}
+
+// The files a run has written, in one line.
+std::string filesWritten(const RunPlan& plan)
+{
+    std::vector<std::string> files = {plan.files.consensus, plan.files.support, plan.files.summary,
+                                      plan.files.checkpoint, plan.files.log};
+    if (plan.reference.used())
+        files.insert(files.begin() + 2, {plan.files.report, plan.files.results});
+    if (!plan.screenLog.empty())
+        files.push_back(plan.screenLog);
+    std::string line;
+    for (const std::string& file : files)
+        line += (line.empty() ? "" : ", ") + file;
+    return line;
+}
+
 // Carries the plan out: every data set, the evaluation and the summary.
 // After each data set the checkpoint records where the run stands, so that
 // a stopped run can go on from there.
-void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& out, std::ostream& err)
+void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& out, const RunVoices& voices)
 {
+    std::ostream& err = voices.err;
     const std::size_t dataSets = plan.dataFile.dataSets.size();
     CheckpointLog checkpoint(plan.files, plan.dataStamp, recordedSettings(plan), static_cast<int>(dataSets));
     const bool resumed = checkpoint.start({plan.askedByOptions, plan.append, plan.fresh}, err);
     RunSummary summary = summaryOf(plan, checkpoint.settings(), pool.size());
     GlibcRandom random = checkpoint.generator();
+    if (voices.file != nullptr)
+        voices.file->open(plan.files.log);
     prepareFiles(plan);
     noteChoices(plan, checkpoint.settings(), resumed, err);
+    logSettings(plan, checkpoint.settings(), pool.size(), voices.log);
 
     // The "Working on tree" lines, and exhaustive mode's counts, only where
     // they are wanted.
     std::ostream silenced(nullptr);
     std::ostream& shown = plan.silent ? silenced : out;
-    Progress progress(err, plan.showProgress, static_cast<int>(dataSets),
+    Progress progress(voices.screen, plan.showProgress, static_cast<int>(dataSets),
                       static_cast<int>(checkpoint.done().size()));
-    DataSetsInFlight flights(plan, pool.size(), checkpoint, progress, shown, err);
+    DataSetsInFlight flights(plan, pool.size(), checkpoint, progress, shown, err, voices.log);
     for (std::size_t k = checkpoint.done().size(); k < dataSets;) {
         flights.finishEnded();
         const std::size_t group = sideBySideCount(plan, pool, k, flights.treeSpace());
@@ -262,6 +304,14 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     summary.dataSets = checkpoint.done();
     writeRunSummary(plan.files.summary, summary);
     checkpoint.recordFinished(random.state());
+    if (plan.reference.used()) {
+        std::ifstream report(plan.files.report, std::ios::binary);
+        voices.log << "report (" << plan.files.report << "):\n" << report.rdbuf() << std::flush;
+    } else {
+        voices.log << "no report: no reference tree" << std::endl;
+    }
+    if (plan.askedByOptions && !plan.silent)
+        err << "tessaly: note: written: " << filesWritten(plan) << "\n";
     if (plan.closingPrompt)
         closingPrompt(plan.files.report, in, out);
 }
@@ -270,14 +320,17 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
 // tree, inferring nothing: the report, and the summary with the data sets
 // the checkpoint records (their quartet errors not counted: that needs the
 // tables). The checkpoint stays as the run left it.
-void compareRun(RunPlan& plan, WorkerPool& pool, std::ostream& err)
+void compareRun(RunPlan& plan, WorkerPool& pool, const RunVoices& voices)
 {
+    std::ostream& err = voices.err;
     if (!plan.reference.used())
         throw UserError("--compare needs a reference tree: give --reference TREE (" + plan.reference.missing +
                         ", which the data file name " + plan.reference.selectedBy + " chooses, is not here)");
     if (consensusTreeCount(plan.files.consensus) == 0)
         throw UserError("--compare: " + plan.files.consensus + " holds no consensus trees to compare; run tessaly "
                         "--data " + plan.files.data + " with --orderings N or --exhaustive first");
+    if (voices.file != nullptr)
+        voices.file->open(plan.files.log);
     RunSummary summary = summaryOf(plan, recordedSettings(plan), pool.size());
     summary.compared = true;
     if (const std::optional<Checkpoint> run = readCheckpoint(plan.files.checkpoint)) {
@@ -310,11 +363,29 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     const FolderLock lock(folder);
     // The run's threads, made once and used by every step.
     WorkerPool pool(settings.threads);
-    RunPlan plan = planRun(in, out, err, std::move(settings), options, pool);
-    if (options.compare)
-        compareRun(plan, pool, err);
-    else
-        runPlan(plan, pool, in, out, err);
+    if (!options.hasData()) {
+        std::ostream unlogged(nullptr);
+        RunPlan plan = planRun(in, out, err, std::move(settings), options, pool);
+        runPlan(plan, pool, in, out, {err, err, unlogged});
+        return;
+    }
+    // Options mode keeps a log; a run refused before it starts writes none.
+    RunLog log(err);
+    log.only() << "tessaly " << TESSALY_VERSION << "\ncommand: " << options.commandLine << std::endl;
+    try {
+        RunPlan plan = planRun(in, out, log.err(), std::move(settings), options, pool);
+        if (options.quiet) {
+            for (const std::string& note : plan.dataFile.notes)
+                log.only() << "tessaly: note: " << note << "\n";
+        }
+        if (options.compare)
+            compareRun(plan, pool, {log.err(), err, log.only(), &log});
+        else
+            runPlan(plan, pool, in, out, {log.err(), err, log.only(), &log});
+    } catch (const std::exception& error) {
+        log.only() << "tessaly: " << error.what() << std::endl;
+        throw;
+    }
 }
 
 } // namespace tessaly

@@ -23,6 +23,7 @@ RunFiles runFilesFor(const std::string& dataFile, const std::string& outFolder)
     files.results = made("RESULTS_" + files.dataName);
     files.report = made("Average_" + files.dataName);
     files.summary = made("Summary_" + files.dataName);
+    files.log = made("Log_" + files.dataName);
     files.phylipLog = made("phylip.log");
     // Set-up's, read where the run stands.
     files.treedistLocation = TREEDIST_LOCATION;

@@ -16,6 +16,7 @@ struct RunFiles {
     std::string results;    // treedist's distances
     std::string report;     // the two-line report
     std::string summary;    // the run summary
+    std::string log;        // the log of runs in options mode, each appended
     std::string phylipLog;  // where PHYLIP's screen output goes when it is not shown
     std::string treedistLocation;  // how set-up says treedist is started
     std::string consenseAnswers;   // the answers the consense line names, written for a --phylip run

@@ -120,14 +120,14 @@ void prepareStoppingRun(const TempFolder& work, int stopAt, const std::string& s
 }
 
 // The files of a run that must be those of an unbroken run: all but the
-// stopping consense, PHYLIP's screen log (this run's only), the checkpoint
-// (it stamps the data file, whose time is the folder's own) and the time
-// the summary was written.
+// stopping consense, PHYLIP's screen log and the run's log (this run's
+// only, with its times), the checkpoint (it stamps the data file, whose
+// time is the folder's own) and the time the summary was written.
 std::map<std::string, std::string> comparedFiles(const TempFolder& work)
 {
     auto files = folderContents(work.path());
     for (const char* name : {"stopper", "stopper/consense", "stopper/stopped", "stopper/held",
-                             "consenseLocation.txt", "phylip.log", "Resume_xA_R"})
+                             "consenseLocation.txt", "phylip.log", "Log_xA_R", "Resume_xA_R"})
         files.erase(name);
     auto summary = nlohmann::json::parse(files.at("Summary_xA_R"));
     summary.erase("finished");

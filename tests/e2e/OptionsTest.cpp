@@ -27,13 +27,15 @@ void prepareSixTaxa(const TempFolder& work)
                       caterpillarTree(leaves));
 }
 
-// The files of a run, without the summary (it holds the time) and
-// PHYLIP's screen log (the dialogue shows it instead).
+// The files of a run, without the summary (it holds the time), PHYLIP's
+// screen log (the dialogue shows it instead) and the run's log (options
+// mode's, with its times).
 std::map<std::string, std::string> runFiles(const TempFolder& work)
 {
     auto files = folderContents(work.path());
     files.erase("Summary_xA_1");
     files.erase("phylip.log");
+    files.erase("Log_xA_1");
     files.erase("Resume_xA_1");  // stamps the data file, whose time differs
     return files;
 }
