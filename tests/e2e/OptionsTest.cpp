@@ -536,7 +536,10 @@ TEST(Options, TheReferenceTreeThatTheNameChoosesIsNamed)
 
     const ProgramResult chosen = runWith(work, {"--data", "xA_1", "--orderings", "5", "--seed", "1"});
     ASSERT_EQ(chosen.status, 0) << chosen.err;
-    EXPECT_EQ(messageLines(chosen.err), std::vector<std::string>{note});
+    // The closing line names the files written.
+    EXPECT_EQ(messageLines(chosen.err),
+              (std::vector<std::string>{note, "tessaly: note: written: outtree_xA_1, Support_xA_1, Average_xA_1, "
+                                              "RESULTS_xA_1, Summary_xA_1, Resume_xA_1, Log_xA_1, phylip.log"}));
 
     const ProgramResult given =
         runWith(work, {"--data", "xA_1", "--orderings", "5", "--seed", "1", "--fresh", "--reference", "AA.tree"});

@@ -167,6 +167,18 @@ TEST(RealAlignments, WithoutAReferenceTheRunWritesTreesSupportAndSummary)
                                  " chooses, is not here, so the consensus trees are compared with none and no "
                                  "report is written; --reference TREE compares them\n";
         EXPECT_EQ(result.err.find(note) != std::string::npos, !chosenThere) << result.err;
+        // The log holds the command line, the format read, each data set
+        // and what stood on standard error, the closing line naming the
+        // files written too.
+        const std::string log = readFile(work / ("Log_" + data));
+        for (const std::string& line :
+             {"tessaly 0.9.0\ncommand: tessaly --data " + data + " --orderings 30 --seed 1",
+              std::string("\nread as: phylip, alphabet dna\n"), std::string("\ndata set 1: 6 taxa, 400 sites, "),
+              std::string("\nno report: no reference tree\n"),
+              "\ntessaly: note: written: outtree_" + data + ", Support_" + data + ", Summary_" + data + ", Resume_" +
+                  data + ", Log_" + data + ", phylip.log\n"})
+            EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+        EXPECT_NE(result.err.find("tessaly: note: written: outtree_" + data), std::string::npos) << result.err;
     }
 }
 
@@ -253,8 +265,9 @@ TEST(RealAlignments, RunsIntoTheirOwnFoldersRunAtOnce)
         auto expected = folderContents(alone / folder);
         for (auto* contents : {&files, &expected}) {
             for (auto entry = contents->begin(); entry != contents->end();) {
-                // The time, and the data file's time and checksum.
-                const bool varies = entry->first.rfind("Summary_", 0) == 0 || entry->first.rfind("Resume_", 0) == 0;
+                // The times, and the data file's time and checksum.
+                const bool varies = entry->first.rfind("Summary_", 0) == 0 || entry->first.rfind("Resume_", 0) == 0 ||
+                                    entry->first.rfind("Log_", 0) == 0;
                 entry = varies ? contents->erase(entry) : std::next(entry);
             }
         }
