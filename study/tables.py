@@ -331,6 +331,7 @@ def write_markdown(study, rows, path):
             f"{'; '.join(machines)}. The methods' programs took {wall:.1f} s wall and {cpu:.1f} s CPU in all; "
             f"from the first method's job to the end of the last, {span / 60:.1f} min.\n\n"
         )
+        write_overall(file, study, rows)
         write_table(file, study, rows, "Recovered (% of data sets, 95 % Wilson interval)", entry_recovered,
                     f"The percentage of data sets whose tree equals the model tree. * marks a method that differs "
                     f"from {BASELINE} by McNemar's exact test on the same data sets (p < 0.05 after {holm}).")
@@ -367,6 +368,34 @@ def write_markdown(study, rows, path):
             write_zones(file, study, rows)
         write_table(file, study, rows, "Time per data set (seconds wall / CPU)", entry_time,
                     "Of the method's programs, from each job's own run (tessaly's includes its consense and treedist).")
+
+
+def write_overall(file, study, rows):
+    """Each method over every cell of the design: its mean recovery, false
+    negatives and quartet distance, and the cells where it recovers the
+    model tree significantly more or less often than the baseline."""
+    if len(study.cells) < 2:
+        return
+    file.write(
+        "## Over all cells\n\n"
+        f"Means over the {len(study.cells)} cells; better / worse: the cells where the method's recovery "
+        f"differs from {BASELINE}'s by McNemar's test (p < 0.05 after Holm's correction).\n\n"
+        "| method | model given | recovered (%) | false negatives | quartet distance (%) | better / worse |\n"
+        "|---|---|---|---|---|---|\n"
+    )
+    for method in grouped(study):
+        mine = [row for row in rows if row["method"] == method]
+        mean = lambda values: sum(values) / len(values)
+        compared = [row for row in mine if "mcnemar holm" in row and row["mcnemar holm"] < LEVEL]
+        better = sum(1 for row in compared if row["recovery difference"][0] > 0)
+        quartet = [row["quartet distance"][0] for row in mine if row["quartet distance"][0] is not None]
+        file.write(
+            f"| {method} | {information(study, method)} | {percent(mean([row['found'].proportion for row in mine]))} | "
+            f"{mean([row['false negatives'][0] for row in mine]):.2f} | "
+            f"{'—' if not quartet else percent(mean(quartet))} | "
+            f"{'—' if method == BASELINE else f'{better} / {len(compared) - better}'} |\n"
+        )
+    file.write("\n")
 
 
 # --- the grid ---------------------------------------------------------------

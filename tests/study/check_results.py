@@ -131,6 +131,9 @@ def check_markdown(rows, markdown, methods):
         if title == "Methods":
             check(sorted(line.split(" | ")[0][2:] for line in lines[1:]) == sorted(methods), "results.md: the methods' table")
             continue
+        if title == "Over all cells":
+            check_overall(rows, lines)
+            continue
         if title.startswith("Machine"):
             match = re.search(r"took ([\d.]+) s wall and ([\d.]+) s CPU", section)
             for found, column in zip(match.groups(), TIME_COLUMNS):
@@ -175,6 +178,24 @@ def check_markdown(rows, markdown, methods):
         for test in ("mcnemar p", "sign p"):
             for row, adjusted in zip(peers, holm([float(row[test]) for row in peers])):
                 check(abs(float(row[f"{test} holm"]) - adjusted) < 1e-5, f"results.csv: {test} holm of {row['method']}")
+
+
+def check_overall(rows, lines):
+    """Each method's line of the table over all cells: its means and its
+    cells better and worse than tessaly, from results.csv."""
+    check(len(lines) - 1 == len({row["method"] for row in rows}), "results.md: over all cells: a line per method")
+    for line in lines[1:]:
+        words = line.strip("| ").split(" | ")
+        mine = [row for row in rows if row["method"] == words[0]]
+        mean = lambda column: sum(float(row[column]) for row in mine) / len(mine)
+        significant = [row for row in mine if row["mcnemar p holm"] != "" and float(row["mcnemar p holm"]) < 0.05]
+        better = sum(1 for row in significant if float(row["recovery difference"]) > 0)
+        wanted = [100 * mean("recovered"), mean("false negatives"), 100 * mean("quartet distance")]
+        found = [float(word) for word in words[2:5]]
+        check(all(abs(got - want) <= 0.051 for got, want in zip(found, wanted)),
+              f"results.md: over all cells, {words[0]}: {words[2:5]} where results.csv gives {wanted}")
+        check(words[5] == ("—" if words[0] == "tessaly" else f"{better} / {len(significant) - better}"),
+              f"results.md: over all cells, {words[0]}: better / worse {words[5]}")
 
 
 def without_times(results):
