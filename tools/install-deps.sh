@@ -16,7 +16,7 @@ test=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   snakemake gnuplot-nox fasttree tree-puzzle iqtree
-  slurm-wlm munge
+  slurm-wlm munge man-db
 )
 
 case "${1:-}" in
