@@ -68,11 +68,11 @@ fuzz-build: deps-test
 # short run of every fuzz target.
 test: DEPS_SET = test
 test: REQUIRE_TESTS = ON
-test: build sanitize-build fuzz-build
+test: build sanitize-build fuzz-build package
 	ctest --test-dir "$(BUILD)" --output-on-failure -j $(JOBS)
 	ctest --test-dir "$(SANITIZE_BUILD)" --output-on-failure -j $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_TEST_SECONDS) ctest --test-dir "$(FUZZ_BUILD)" --output-on-failure -j $(JOBS)
-	$(MAKE) package-test
+	tests/install/package-test.sh "$(BUILD)"
 
 # Each fuzz target for FUZZ_SECONDS, one after the other; what they learn
 # stays in fuzz/corpus-run/, a crashing input in fuzz/corpus-run/TARGET/crashes/.
