@@ -100,6 +100,11 @@ std::string headLine(const Checkpoint& checkpoint)
                      {"reference", recorded.reference}};
     for (const auto& [key, name] : namedSettings(recorded))
         settings[key] = name;
+    // The invariants' checkpoint stays as it was: no scorer is the invariants.
+    if (!recorded.scoring.isDefault()) {
+        for (const auto& [key, name] : scoringSettings(recorded.scoring))
+            settings[key] = name;
+    }
     settings["reference_checksum"] = recorded.referenceChecksum;
     const Json head = {
         {"checkpoint_format", CHECKPOINT_FORMAT},
@@ -185,6 +190,14 @@ Checkpoint checkpointFromText(const std::string& text, const std::string& fileNa
         for (const auto& named : namedSettings(recorded))
             if (!setNamedSetting(recorded, named.first, settings.at(named.first).get<std::string>()))
                 throw std::runtime_error("an unknown " + named.first);
+        if (settings.contains("scorer")) {
+            const auto scorer = scorerNamed(settings.at("scorer").get<std::string>());
+            const auto model = modelNamed(settings.at("model").get<std::string>());
+            const std::string weights = settings.at("weights").get<std::string>();
+            if (!scorer || !model || (weights != "yes" && weights != "no"))
+                throw std::runtime_error("an unknown scorer");
+            recorded.scoring = ScoringSettings{*scorer, *model, weights == "yes"};
+        }
         checkpoint.dataSets = head.at("data_sets").get<int>();
         while (std::getline(lines, line)) {
             // A last line without its line end was cut short while it was

@@ -51,6 +51,16 @@ bool setNamedSetting(RecordedSettings& settings, const std::string& key, const s
     return set;
 }
 
+std::vector<std::pair<std::string, std::string>> scoringSettings(const ScoringSettings& scoring)
+{
+    std::vector<std::pair<std::string, std::string>> written{{"scorer", nameOf(scoring.scorer)}};
+    if (!scoring.isDefault()) {
+        written.emplace_back("model", nameOf(scoring.model));
+        written.emplace_back("weights", scoring.weights ? "yes" : "no");
+    }
+    return written;
+}
+
 std::vector<std::string> settingsDiffer(const RecordedSettings& recorded, const RecordedSettings& now)
 {
     std::vector<std::string> differ;
@@ -66,6 +76,8 @@ std::vector<std::string> settingsDiffer(const RecordedSettings& recorded, const 
         if (recorded.*member != now.*member)
             differ.push_back(std::string(key) + " " + nameOf(recorded.*member) + ", now " + nameOf(now.*member));
     });
+    if (describe(recorded.scoring) != describe(now.scoring))
+        differ.push_back("scorer " + describe(recorded.scoring) + ", now " + describe(now.scoring));
     return differ;
 }
 
@@ -80,6 +92,11 @@ std::string commandFor(const std::string& dataFile, const RecordedSettings& sett
         if (settings.*member != defaults.*member)
             command += std::string(" --") + key + " " + nameOf(settings.*member);
     });
+    const ScoringSettings& scoring = settings.scoring;
+    if (!scoring.isDefault())
+        command += " --scorer " + nameOf(scoring.scorer) +
+                   (scoring.model != Model::JukesCantor ? " --model " + nameOf(scoring.model) : std::string()) +
+                   (scoring.weights ? " --weights" : "");
     return command;
 }
 

@@ -2,6 +2,7 @@
 
 #include "format/Alphabet.h"
 #include "format/Formats.h"
+#include "tessaly/quartet/QuartetScoring.h"
 
 #include <string>
 #include <utility>
@@ -21,7 +22,12 @@ struct RecordedSettings {
     std::string referenceChecksum{};  // the quartet errors of the data sets done count against it
     Format format = Format::Tessaly;  // the data file's
     Alphabet alphabet = Alphabet::Bytes;
+    ScoringSettings scoring;  // the invariants, unless --scorer chose another
 };
+
+// The scorer's settings as the checkpoint and the summary write them:
+// scorer, and beside another scorer than the invariants model and weights.
+std::vector<std::pair<std::string, std::string>> scoringSettings(const ScoringSettings& scoring);
 
 // The settings chosen by name with an option of their own (--format,
 // --alphabet), in the order the checkpoint and the summary write them:

@@ -49,6 +49,8 @@ void writeRunSummary(const std::string& fileName, const RunSummary& summary)
                         {"asked_by", summary.optionsMode ? "options" : "dialogue"}};
     for (const auto& [key, name] : namedSettings(settings))
         json["settings"][key] = name;
+    for (const auto& [key, name] : scoringSettings(settings.scoring))
+        json["settings"][key] = name;
     if (summary.compared)
         json["settings"]["quartet_errors"] = "not counted: the trees were compared after the run, by --compare";
     nlohmann::ordered_json sets = nlohmann::ordered_json::array();

@@ -176,6 +176,7 @@ RecordedSettings recordedSettings(const RunPlan& plan)
     settings.referenceChecksum = plan.reference.used() ? referenceChecksum(plan.reference.file) : std::string();
     settings.format = plan.dataFile.format;
     settings.alphabet = plan.dataFile.alphabet;
+    settings.scoring = plan.scoring;
     return settings;
 }
 
@@ -207,6 +208,8 @@ void noteChoices(const RunPlan& plan, const RecordedSettings& settings, bool res
     if (settings.seedFromClock && !resumed)
         err << "tessaly: note: seed " << settings.seed << " (from the clock; --seed " << settings.seed
             << " repeats this run)\n";
+    if (!settings.scoring.isDefault())
+        err << "tessaly: note: the quartets are scored by " << describe(settings.scoring) << "\n";
 }
 
 // PHYLIP's files of the run made anew, and what a killed run left removed.

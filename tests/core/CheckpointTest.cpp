@@ -1,5 +1,6 @@
 #include "tessaly/driver/Checkpoint.h"
 #include "tessaly/driver/CheckpointLog.h"
+#include "tessaly/driver/RecordedSettings.h"
 
 #include "common/Errors.h"
 #include "tessaly/random/GlibcRandom.h"
@@ -63,6 +64,43 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
         writeFile(folder / "broken", broken);
         EXPECT_THROW(readCheckpoint((folder / "broken").string()), WorkingFolderError) << broken;
     }
+}
+
+TEST(Checkpoint, RecordsAScorerBesideTheInvariantsAndResumesOnlyWithTheSame)
+{
+    TempFolder folder;
+    writeFile(folder / "data", "4 2\na AC\nb AC\nc AG\nd AG\n");
+    Checkpoint written;
+    written.data = stampDataFile((folder / "data").string());
+    written.settings.orderings = 100;
+    written.settings.reference = "AA.tree";
+    written.dataSets = 1;
+    const std::string file = (folder / "Checkpoint_data").string();
+    // The invariants' checkpoint is what it was before scorers were named.
+    writeCheckpoint(file, written);
+    EXPECT_EQ(readFile(file).find("scorer"), std::string::npos);
+    ASSERT_TRUE(readCheckpoint(file));
+    EXPECT_TRUE(readCheckpoint(file)->settings.scoring.isDefault());
+
+    RecordedSettings likelihood = written.settings;
+    likelihood.scoring = ScoringSettings{Scorer::Likelihood, Model::Kimura2P, true};
+    written.settings = likelihood;
+    writeCheckpoint(file, written);
+    const std::optional<Checkpoint> read = readCheckpoint(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->settings.scoring.scorer, Scorer::Likelihood);
+    EXPECT_EQ(read->settings.scoring.model, Model::Kimura2P);
+    EXPECT_TRUE(read->settings.scoring.weights);
+    EXPECT_TRUE(settingsDiffer(read->settings, likelihood).empty());
+
+    RecordedSettings fourPoint = likelihood;
+    fourPoint.scoring = ScoringSettings{Scorer::FourPoint, Model::JukesCantor, false};
+    EXPECT_EQ(settingsDiffer(likelihood, fourPoint),
+              std::vector<std::string>{"scorer ml, k2p, weights, now four-point, jc"});
+    EXPECT_EQ(commandFor("data", likelihood),
+              "tessaly --data data --orderings 100 --seed 0 --reference AA.tree --scorer ml --model k2p --weights");
+    EXPECT_EQ(commandFor("data", fourPoint),
+              "tessaly --data data --orderings 100 --seed 0 --reference AA.tree --scorer four-point");
 }
 
 TEST(Checkpoint, GrowsByALinePerDataSetAndALineCutShortIsNotThere)

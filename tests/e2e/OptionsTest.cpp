@@ -313,6 +313,13 @@ TEST(Options, TheScorerIsTheOptionsOrElseTheVariables)
     prepareSixTaxa(weighted);
     const ProgramResult mlw = runWith(weighted, with({"--weights"}), {{"TESSALY_SCORER", "ml"}});
     ASSERT_EQ(mlw.status, 0) << mlw.err;
+    EXPECT_NE(mlw.err.find("tessaly: note: the quartets are scored by ml, jc, weights\n"), std::string::npos);
+    const auto summary = nlohmann::json::parse(readFile(weighted / "Summary_xA_1"));
+    EXPECT_EQ(summary["settings"]["scorer"].get<std::string>(), "ml");
+    EXPECT_EQ(summary["settings"]["model"].get<std::string>(), "jc");
+    EXPECT_EQ(summary["settings"]["weights"].get<std::string>(), "yes");
+    EXPECT_EQ(nlohmann::json::parse(readFile(told / "Summary_xA_1"))["settings"]["scorer"].get<std::string>(),
+              "four-point");
     EXPECT_EQ(readFile(weighted / "outtree_xA_1"), readFile(told / "outtree_xA_1"));
 
     TempFolder refused;
