@@ -196,7 +196,7 @@ void puzzleTrees(benchmark::State& state, const tessaly::QuartetWeights* weights
     const tessaly::QuartetTable& quartets = puzzlingTable(n);
     tessaly::PuzzlingSettings settings;
     settings.exhaustive = state.range(1) == 0;
-    settings.orderingCount = static_cast<int>(state.range(1));
+    settings.orderings = static_cast<int>(state.range(1));
     const int threads = state.range(2) == 0 ? allCores() : static_cast<int>(state.range(2));
     tessaly::WorkerPool& pool = poolOf(threads);
     std::size_t trees = 0;

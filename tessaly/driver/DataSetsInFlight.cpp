@@ -106,7 +106,7 @@ std::unique_ptr<DataSetInFlight> DataSetsInFlight::make(std::size_t index) const
     auto flight = std::make_unique<DataSetInFlight>();
     flight->index = index;
     flight->trees = plan_.puzzling.exhaustive ? std::stold(exhaustiveTreeCount(n))
-                                              : static_cast<long double>(plan_.puzzling.orderingCount);
+                                              : static_cast<long double>(plan_.puzzling.orderings);
     flight->treeBytes = flight->trees * treeLineBytes(n);
     return flight;
 }

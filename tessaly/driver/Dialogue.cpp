@@ -37,7 +37,7 @@ PuzzlingSettings askForMode(std::istream& in, std::ostream& out, int n)
         out << "How many tree orderings (50, 100, 500, 1000, etc) would you like to use? " << std::flush;
         const std::string answer = readWord(in, "the number of tree orderings");
         if (auto count = parseWholeNumber(answer.c_str(), INT_MAX)) {
-            settings.orderingCount = static_cast<int>(*count);
+            settings.orderings = static_cast<int>(*count);
             break;
         }
     }

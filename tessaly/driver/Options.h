@@ -43,7 +43,8 @@ struct Options {
 
     std::string commandLine;  // as given, for the log
 
-    bool hasData() const { return data.has_value(); }
+    // Options mode: with --data nothing is asked; otherwise the dialogue.
+    bool optionsMode() const { return data.has_value(); }
 };
 
 // Parses the arguments after the program name. Returns nothing when --help

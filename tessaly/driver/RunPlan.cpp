@@ -38,7 +38,7 @@ constexpr long double ESTIMATE_FROM = 1e5L;
 // The data file named by --data, or asked for; returns its name as given.
 std::string openDataFile(const Options& options, std::istream& in, std::ostream& out, std::ifstream& data)
 {
-    if (!options.hasData())
+    if (!options.optionsMode())
         return askForDataFile(in, out, data);
     const std::string& name = *options.data;
     const std::string kind = irregularKind(name);
@@ -128,7 +128,7 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, const N
         fill = fillQuartetTable(first.sequences, pool, quartets ? &*quartets : nullptr, scoring);
         stopIfInterrupted("while the speed of exhaustive mode was measured");
         PuzzlingSettings sample;
-        sample.orderingCount = 32;
+        sample.orderings = 32;
         GlibcRandom random(1);  // its own generator: the run's draws stay as they are
         std::ostringstream text;
         std::ostringstream console;
@@ -137,7 +137,7 @@ std::optional<QuartetTableFill> estimateExhaustive(const DataSet& first, const N
                     "while the speed was measured");
         const long double seconds = std::chrono::duration<long double>(std::chrono::steady_clock::now() - start).count();
         const int threads = pool.size();
-        time = ", about " + readableTime(seconds / sample.orderingCount * trees / threads) + " on " +
+        time = ", about " + readableTime(seconds / sample.orderings * trees / threads) + " on " +
                std::to_string(threads) + " thread" + (threads == 1 ? "" : "s");
     }
     err << "tessaly: note: exhaustive mode writes " << exhaustiveTreeCount(n) << " trees for a data set of " << n
@@ -163,7 +163,7 @@ void refuseTreesBeyondFreeSpace(RunPlan& plan)
     for (const DataSet& set : plan.dataFile.dataSets) {
         const int n = static_cast<int>(set.names.size());
         const std::string count =
-            plan.puzzling.exhaustive ? exhaustiveTreeCount(n) : std::to_string(plan.puzzling.orderingCount);
+            plan.puzzling.exhaustive ? exhaustiveTreeCount(n) : std::to_string(plan.puzzling.orderings);
         const long double bytes = std::stold(count) * treeLineBytes(n) + 1;
         if (bytes > free)
             throw WorkingFolderError("data set " + std::to_string(set.number) + ": its " + count + " trees take " +
@@ -178,17 +178,17 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
                 WorkerPool& pool)
 {
     RunPlan plan;
-    plan.askedByOptions = options.hasData();
+    plan.optionsMode = options.optionsMode();
     plan.seedFromClock = !settings.seed;
     plan.seed = settings.seed ? *settings.seed : static_cast<unsigned>(std::time(nullptr));
     plan.fresh = options.fresh;
     plan.append = options.append;
     plan.showProgress = !options.quiet && isatty(STDERR_FILENO);
-    plan.silent = options.quiet && options.hasData();
-    plan.closingPrompt = !options.hasData();
+    plan.silent = options.quiet && options.optionsMode();
+    plan.closingPrompt = !options.optionsMode();
     plan.scoring = settings.scoring;
 
-    plan.phylip = findPhylipPrograms(options.phylip, options.hasData());
+    plan.phylip = findPhylipPrograms(options.phylip, options.optionsMode());
     if (!plan.phylip.note.empty())
         err << "tessaly: note: " << plan.phylip.note << "\n";
 
@@ -197,7 +197,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     // The lines made here read consense's answers where the run writes them.
     if (!plan.phylip.folder.empty())
         plan.phylip.consense = withInput(plan.phylip.consense, plan.files.consenseAnswers);
-    if (options.hasData() || options.quiet)
+    if (options.optionsMode() || options.quiet)
         plan.screenLog = plan.files.phylipLog;
 
     // The whole file is read and checked, once, before anything is asked
@@ -206,11 +206,11 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     // Options mode asks the content and its format for what the file is;
     // the dialogue reads today's format of bytes, as it always has.
     plan.reading.format = settings.format ? settings.format
-                                          : options.hasData() ? std::optional<Format>(Format::Auto) : std::nullopt;
+                                          : options.optionsMode() ? std::optional<Format>(Format::Auto) : std::nullopt;
     plan.reading.alphabet = settings.alphabet ? settings.alphabet
-                                              : options.hasData() ? std::nullopt
+                                              : options.optionsMode() ? std::nullopt
                                                                   : std::optional<Alphabet>(Alphabet::Bytes);
-    plan.reading.choose = options.hasData() ? "give --format " : "set TESSALY_FORMAT=";
+    plan.reading.choose = options.optionsMode() ? "give --format " : "set TESSALY_FORMAT=";
     // Stamped before it is read: a file changed meanwhile is not taken for
     // the one worked on.
     plan.dataStamp = stampDataFile(plan.files.data);
@@ -227,15 +227,15 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     if (file.dataSets.empty())
         err << "tessaly: warning: " << plan.files.data << " holds no data set; only earlier consensus trees in "
             << plan.files.consensus << " can be evaluated\n";
-    if (options.hasData()) {
+    if (options.optionsMode()) {
         plan.puzzling.exhaustive = options.exhaustive;
-        plan.puzzling.orderingCount = options.orderings.value_or(0);
+        plan.puzzling.orderings = options.orderings.value_or(0);
         if (options.exhaustive && !options.force)
             refuseLargeExhaustiveRuns(file, plan.files.data);
     }
     // Options mode infers trees without a reference where none is given or
     // chosen; the dialogue always compares.
-    plan.reference = referenceTreeFor(plan.files.dataName, {options.reference, options.noReference, options.hasData()});
+    plan.reference = referenceTreeFor(plan.files.dataName, {options.reference, options.noReference, options.optionsMode()});
     plan.referenceTree = prepareWorkingFolder(plan.files, plan.reference);
     plan.leftOverConsenseFolders = findLeftOverConsenseFolders(
         plan.files, {{plan.files.data, "the data file"}, {plan.reference.file, "the reference tree"}},
@@ -244,7 +244,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
         requireReferenceTaxa(plan.referenceTree.taxonNames(), plan.reference, file);
     noteLongScoring(file, plan.scoring, pool.size(), err);
 
-    if (!options.hasData() && !file.dataSets.empty()) {
+    if (!options.optionsMode() && !file.dataSets.empty()) {
         plan.firstTable = estimateExhaustive(file.dataSets[0], plan.referenceTree, plan.scoring, pool, err);
         plan.puzzling = askForMode(in, out, static_cast<int>(file.dataSets[0].names.size()));
     }

@@ -34,7 +34,7 @@ struct RunPlan {
     ScoringSettings scoring;    // how the quartets are scored
     unsigned seed = 0;
     bool seedFromClock = false;
-    bool askedByOptions = false;
+    bool optionsMode = false;  // --data given: nothing is asked
     PhylipPrograms phylip;
     std::string screenLog;  // empty: PHYLIP's screen output is shown
     bool fresh = false;     // earlier results are moved aside

@@ -80,7 +80,7 @@ void puzzleDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<Qu
     flight.generatorAfter = random.state();
     intree.stream() << "\n";
     intree.close();
-    if (!puzzling.exhaustive && puzzling.orderingCount == 0)
+    if (!puzzling.exhaustive && puzzling.orderings == 0)
         throw UserError("data set " + std::to_string(set.number) +
                         ": 0 tree orderings give consense no trees to summarise");
 }
@@ -96,7 +96,7 @@ std::size_t sideBySideCount(const RunPlan& plan, const WorkerPool& pool, std::si
     while (pool.size() > 1 && !plan.puzzling.exhaustive && first + group < dataSets &&
            static_cast<int>(group) < pool.size() && !(first + group == 0 && plan.firstTable)) {
         const int n = static_cast<int>(plan.dataFile.dataSets[first + group].names.size());
-        const long double bytes = plan.puzzling.orderingCount * treeLineBytes(n);
+        const long double bytes = plan.puzzling.orderings * treeLineBytes(n);
         const unsigned long long tables =
             QuartetTable::bytesFor(n) + (plan.scoring.weights ? QuartetWeights::bytesFor(n) : 0);
         if (tables > SIDE_BY_SIDE_TABLE_BYTES || groupBytes + bytes > treeSpace)
@@ -121,7 +121,7 @@ void startSideBySide(DataSetsInFlight& flights, std::size_t first, std::size_t c
         bytes += started.back()->treeBytes;
         generators.push_back(random);
         skipPuzzlingDraws(static_cast<int>(plan.dataFile.dataSets[first + g].names.size()),
-                          plan.puzzling.orderingCount, random);
+                          plan.puzzling.orderings, random);
     }
     flights.makeRoom(count, bytes);
     std::vector<std::exception_ptr> failures(count);
@@ -169,7 +169,7 @@ RecordedSettings recordedSettings(const RunPlan& plan)
 {
     RecordedSettings settings;
     settings.exhaustive = plan.puzzling.exhaustive;
-    settings.orderings = plan.puzzling.orderingCount;
+    settings.orderings = plan.puzzling.orderings;
     settings.seed = plan.seed;
     settings.seedFromClock = plan.seedFromClock;
     settings.reference = plan.reference.file;
@@ -187,7 +187,7 @@ RunSummary summaryOf(const RunPlan& plan, const RecordedSettings& settings, int 
     summary.settings = settings;
     summary.referenceByName = !plan.reference.selectedBy.empty();
     summary.threads = threads;
-    summary.optionsMode = plan.askedByOptions;
+    summary.optionsMode = plan.optionsMode;
     for (const DataSet& set : plan.dataFile.dataSets)
         summary.characters.push_back(set.characters);
     return summary;
@@ -202,7 +202,7 @@ void noteChoices(const RunPlan& plan, const RecordedSettings& settings, bool res
         err << "tessaly: note: no reference tree: " << plan.reference.missing << ", which the data file name "
             << plan.reference.selectedBy << " chooses, is not here, so the consensus trees are compared with none "
             << "and no report is written; --reference TREE compares them\n";
-    if (plan.askedByOptions && plan.reference.used() && !plan.reference.selectedBy.empty())
+    if (plan.optionsMode && plan.reference.used() && !plan.reference.selectedBy.empty())
         err << "tessaly: note: the reference tree is " << plan.reference.file << ", which the data file name "
             << plan.reference.selectedBy << " chooses by its second and third characters; --reference names another\n";
     if (settings.seedFromClock && !resumed)
@@ -266,7 +266,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     std::ostream& err = voices.err;
     const std::size_t dataSets = plan.dataFile.dataSets.size();
     CheckpointLog checkpoint(plan.files, plan.dataStamp, recordedSettings(plan), static_cast<int>(dataSets));
-    const bool resumed = checkpoint.start({plan.askedByOptions, plan.append, plan.fresh}, err);
+    const bool resumed = checkpoint.start({plan.optionsMode, plan.append, plan.fresh}, err);
     RunSummary summary = summaryOf(plan, checkpoint.settings(), pool.size());
     GlibcRandom random = checkpoint.generator();
     if (voices.file != nullptr)
@@ -313,7 +313,7 @@ void runPlan(RunPlan& plan, WorkerPool& pool, std::istream& in, std::ostream& ou
     } else {
         voices.log << "no report: no reference tree" << std::endl;
     }
-    if (plan.askedByOptions && !plan.silent)
+    if (plan.optionsMode && !plan.silent)
         err << "tessaly: note: written: " << filesWritten(plan) << "\n";
     if (plan.closingPrompt)
         closingPrompt(plan.files.report, in, out);
@@ -366,7 +366,7 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     const FolderLock lock(folder);
     // The run's threads, made once and used by every step.
     WorkerPool pool(settings.threads);
-    if (!options.hasData()) {
+    if (!options.optionsMode()) {
         std::ostream unlogged(nullptr);
         RunPlan plan = planRun(in, out, err, std::move(settings), options, pool);
         runPlan(plan, pool, in, out, {err, err, unlogged});

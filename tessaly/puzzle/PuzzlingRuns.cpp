@@ -45,9 +45,9 @@ void randomize(int* order, int n, GlibcRandom& random)
     }
 }
 
-void skipPuzzlingDraws(int n, int orderingCount, GlibcRandom& random)
+void skipPuzzlingDraws(int n, int orderings, GlibcRandom& random)
 {
-    for (int k = 0; k < orderingCount; ++k) {
+    for (int k = 0; k < orderings; ++k) {
         const int exchanges = n + random.next() % 100;
         for (int e = 0; e < 2 * exchanges + n - 4; ++e)
             random.next();
@@ -196,7 +196,7 @@ void runPuzzling(const QuartetTable& table, const QuartetWeights* weights, const
         }
     } else {
         std::iota(seqOrder.begin(), seqOrder.end(), 0);
-        for (int k = 0; k < settings.orderingCount; ++k) {
+        for (int k = 0; k < settings.orderings; ++k) {
             randomize(seqOrder.data(), n, random);
             writer.add(seqOrder.data());
         }

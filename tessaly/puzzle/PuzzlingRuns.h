@@ -14,7 +14,7 @@ namespace tessaly {
 
 struct PuzzlingSettings {
     bool exhaustive = false;   // every start quartet with every order of the rest
-    int orderingCount = 0;     // random mode: orders per data set
+    int orderings = 0;         // random mode: orders per data set
     std::function<void(std::uint64_t)> progress;  // told the trees written, after each batch
 };
 
@@ -36,9 +36,9 @@ long double treeLineBytes(int n);
 void randomize(int* order, int n, GlibcRandom& random);
 
 // Takes the draws that runPuzzling takes in random mode for a data set of n
-// taxa and `orderingCount` orders, without building a tree, so that the
+// taxa and `orderings` orders, without building a tree, so that the
 // generator stands where that run would leave it.
-void skipPuzzlingDraws(int n, int orderingCount, GlibcRandom& random);
+void skipPuzzlingDraws(int n, int orderings, GlibcRandom& random);
 
 // Builds every tree of one data set on the pool's threads and writes each
 // as one line, its text followed by ";", to `trees`. Exhaustive mode writes the tree count to

@@ -22,12 +22,12 @@
 namespace tessaly {
 namespace {
 
-std::string runs(const QuartetTable& table, bool exhaustive, int orderingCount, int threads, GlibcRandom& random,
+std::string runs(const QuartetTable& table, bool exhaustive, int orderings, int threads, GlibcRandom& random,
                  std::string* console = nullptr, const QuartetWeights* weights = nullptr)
 {
     PuzzlingSettings settings;
     settings.exhaustive = exhaustive;
-    settings.orderingCount = orderingCount;
+    settings.orderings = orderings;
     WorkerPool pool(threads);
     std::ostringstream trees;
     std::ostringstream progress;

@@ -27,7 +27,7 @@ void puzzleStep(NewickTree& tree, int x, const SearchedTable& table, int draw)
     tree.resetWeights();
 }
 
-std::string puzzlingRuns(const SearchedTable& table, int n, bool exhaustive, int orderingCount, GlibcRandom& random)
+std::string puzzlingRuns(const SearchedTable& table, int n, bool exhaustive, int orderings, GlibcRandom& random)
 {
     std::string trees;
     int best[4];
@@ -54,7 +54,7 @@ std::string puzzlingRuns(const SearchedTable& table, int n, bool exhaustive, int
     }
     std::vector<int> seqOrder(static_cast<std::size_t>(n));
     std::iota(seqOrder.begin(), seqOrder.end(), 0);
-    for (int k = 0; k < orderingCount; ++k) {
+    for (int k = 0; k < orderings; ++k) {
         const int exchanges = n + random.next() % 100;
         for (int e = 0; e < exchanges; ++e) {
             const int a = random.next() % n;

@@ -18,7 +18,7 @@ void puzzleStep(NewickTree& tree, int x, const SearchedTable& table, int draw);
 
 // The lines of "intree" for one data set of n taxa, each draw taken when
 // its shuffle or insertion comes.
-std::string puzzlingRuns(const SearchedTable& table, int n, bool exhaustive, int orderingCount,
+std::string puzzlingRuns(const SearchedTable& table, int n, bool exhaustive, int orderings,
                          GlibcRandom& random);
 
 } // namespace tessaly::reference
