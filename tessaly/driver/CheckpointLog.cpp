@@ -1,7 +1,7 @@
 #include "tessaly/driver/CheckpointLog.h"
 
 #include "common/Errors.h"
-#include "tessaly/consensus/ConsensusFile.h"
+#include "tessaly/evaluation/ConsensusFile.h"
 
 #include <algorithm>
 #include <array>

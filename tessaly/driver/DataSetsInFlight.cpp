@@ -3,7 +3,7 @@
 #include "common/Errors.h"
 #include "common/Interrupt.h"
 #include "common/WorkingFiles.h"
-#include "tessaly/consensus/Support.h"
+#include "tessaly/evaluation/Support.h"
 #include "tessaly/driver/MemoryBudget.h"
 #include "common/PhylipFiles.h"
 #include "tessaly/quartet/Counting.h"

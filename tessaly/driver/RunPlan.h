@@ -3,7 +3,7 @@
 #include "common/NewickTree.h"
 #include "format/DataFile.h"
 #include "format/Formats.h"
-#include "tessaly/consensus/ReferenceChoice.h"
+#include "tessaly/evaluation/ReferenceChoice.h"
 #include "tessaly/driver/Checkpoint.h"
 #include "tessaly/driver/Options.h"
 #include "tessaly/driver/RunSettings.h"

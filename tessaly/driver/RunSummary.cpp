@@ -2,7 +2,7 @@
 
 #include "common/Version.h"
 #include "common/WorkingFiles.h"
-#include "tessaly/consensus/Report.h"
+#include "tessaly/evaluation/Report.h"
 #include "tessaly/driver/JsonText.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 #include "common/Errors.h"
 #include "common/PhylipFiles.h"
 #include "common/WorkingFiles.h"
-#include "tessaly/consensus/ReferenceCheck.h"
+#include "tessaly/evaluation/ReferenceCheck.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/NewickTree.h"
-#include "tessaly/consensus/ReferenceChoice.h"
+#include "tessaly/evaluation/ReferenceChoice.h"
 #include "tessaly/files/RunFiles.h"
 
 #include <string>

@@ -1,6 +1,6 @@
-#include "tessaly/consensus/ReferenceCheck.h"
-#include "tessaly/consensus/ReferenceChoice.h"
-#include "tessaly/consensus/Report.h"
+#include "tessaly/evaluation/ReferenceCheck.h"
+#include "tessaly/evaluation/ReferenceChoice.h"
+#include "tessaly/evaluation/Report.h"
 
 #include <gtest/gtest.h>
 

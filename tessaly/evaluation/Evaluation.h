@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tessaly/consensus/ReferenceChoice.h"
+#include "tessaly/evaluation/ReferenceChoice.h"
 #include "tessaly/files/RunFiles.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "tessaly/consensus/Report.h"
+#include "tessaly/evaluation/Report.h"
 
 #include <algorithm>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "tessaly/consensus/Support.h"
+#include "tessaly/evaluation/Support.h"
 
 #include "common/NewickTokens.h"
 

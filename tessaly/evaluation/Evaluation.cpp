@@ -1,10 +1,10 @@
-#include "tessaly/consensus/Evaluation.h"
+#include "tessaly/evaluation/Evaluation.h"
 
 #include "common/Errors.h"
 #include "common/WorkingFiles.h"
-#include "tessaly/consensus/ConsensusFile.h"
-#include "tessaly/consensus/ReferenceCheck.h"
-#include "tessaly/consensus/Report.h"
+#include "tessaly/evaluation/ConsensusFile.h"
+#include "tessaly/evaluation/ReferenceCheck.h"
+#include "tessaly/evaluation/Report.h"
 #include "tessaly/phylip/Treedist.h"
 
 #include <filesystem>

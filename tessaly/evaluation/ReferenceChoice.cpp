@@ -1,4 +1,4 @@
-#include "tessaly/consensus/ReferenceChoice.h"
+#include "tessaly/evaluation/ReferenceChoice.h"
 
 #include <cctype>
 #include <filesystem>

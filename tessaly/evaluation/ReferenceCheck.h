@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/NewickTree.h"
-#include "tessaly/consensus/ReferenceChoice.h"
+#include "tessaly/evaluation/ReferenceChoice.h"
 
 #include <cstddef>
 #include <string>

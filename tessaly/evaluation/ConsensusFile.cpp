@@ -1,4 +1,4 @@
-#include "tessaly/consensus/ConsensusFile.h"
+#include "tessaly/evaluation/ConsensusFile.h"
 
 #include "common/NewickTokens.h"
 

@@ -1,4 +1,4 @@
-#include "tessaly/consensus/ReferenceCheck.h"
+#include "tessaly/evaluation/ReferenceCheck.h"
 
 #include "common/Errors.h"
 #include "common/NewickTokens.h"
