@@ -4,6 +4,8 @@
 #include "common/WorkingFiles.h"
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -96,6 +98,7 @@ struct ChildSetup {
     int logFd;           // becomes standard output and error, when not -1
     const char* folder;  // the program's current folder, when not null
     pid_t parent;
+    int* failure;        // where the process leaves the errno of a step that failed
 };
 
 [[noreturn]] void becomeProgram(const ChildSetup& setup, const sigset_t& runMask)
@@ -118,14 +121,21 @@ struct ChildSetup {
     // signal on: it must not go on writing the folder's fixed files beside a
     // next run. The signal comes when the thread that started it ends, which
     // is the run's main thread. A run already gone by now sent none.
-    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != setup.parent)
+    // The process shares the run's memory until the exec, so the errno of a
+    // step that fails reaches the run, which then knows the program never ran.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != setup.parent) {
+        *setup.failure = errno != 0 ? errno : ESRCH;
         _exit(1);
+    }
     if ((setup.inputFd >= 0 && !becomes(setup.inputFd, STDIN_FILENO)) ||
         (setup.logFd >= 0 && !(becomes(setup.logFd, STDOUT_FILENO) && becomes(setup.logFd, STDERR_FILENO))) ||
-        (setup.folder != nullptr && chdir(setup.folder) != 0))
+        (setup.folder != nullptr && chdir(setup.folder) != 0)) {
+        *setup.failure = errno;
         _exit(1);
+    }
     sigprocmask(SIG_SETMASK, &runMask, nullptr);
     execv(setup.argv[0], setup.argv);
+    *setup.failure = errno;
     _exit(1);
 }
 
@@ -213,13 +223,17 @@ std::string whyCannotStart(const std::string& line)
 
 namespace {
 
-// Starts the program of a program line; 0 when it cannot be started.
-pid_t startProgram(const std::string& line, const std::string& screenLog, const std::string& folder)
+// Starts the program of a program line; 0 when it cannot be started, with
+// why in `failure`.
+pid_t startProgram(const std::string& line, const std::string& screenLog, const std::string& folder,
+                   std::string& failure)
 {
     ProgramLine parsed = parseProgramLine(line);
     std::string program = findProgram(parsed.program);
-    if (program.empty())
+    if (program.empty()) {
+        failure = "there is no program " + parsed.program;
         return 0;
+    }
     std::error_code error;
     if (!folder.empty())
         program = fs::absolute(program, error).string();
@@ -229,14 +243,17 @@ pid_t startProgram(const std::string& line, const std::string& screenLog, const 
         // A pipe in the input's place would block the open.
         if (irregularKind(*parsed.input).empty())
             inputFd = open(parsed.input->c_str(), O_RDONLY | O_CLOEXEC);
-        if (inputFd < 0)
+        if (inputFd < 0) {
+            failure = "its standard input " + *parsed.input + " cannot be opened";
             return 0;
+        }
     }
     // What the program shows on the screen, appended to the log instead.
     int logFd = -1;
     if (!screenLog.empty()) {
         logFd = open(screenLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
         if (logFd < 0) {
+            failure = "the screen log " + screenLog + " cannot be opened: " + std::strerror(errno);
             if (inputFd >= 0)
                 close(inputFd);
             return 0;
@@ -248,15 +265,26 @@ pid_t startProgram(const std::string& line, const std::string& screenLog, const 
     std::vector<char> argument0(program.begin(), program.end());
     argument0.push_back('\0');
     char* argv[] = {argument0.data(), nullptr};
-    const ChildSetup setup{argv, inputFd, logFd, folder.empty() ? nullptr : folder.c_str(), getpid()};
+    int childFailure = 0;
+    const ChildSetup setup{argv, inputFd, logFd, folder.empty() ? nullptr : folder.c_str(), getpid(), &childFailure};
     // The child has made its group by the time it returns, so a signal
     // handed on at once finds the group.
     const pid_t child = startChild(setup);
+    const int startError = errno;
     if (inputFd >= 0)
         close(inputFd);
     if (logFd >= 0)
         close(logFd);
-    return child > 0 ? child : 0;
+    if (child < 0) {
+        failure = std::string("no process can be made for it: ") + std::strerror(startError);
+        return 0;
+    }
+    if (childFailure != 0) {
+        waitFor(child);
+        failure = std::string("it cannot be run: ") + std::strerror(childFailure);
+        return 0;
+    }
+    return child;
 }
 
 } // namespace
@@ -266,10 +294,11 @@ StartedCommand::StartedCommand(const std::string& line, const std::string& scree
     if (line == "cls")
         status_ = clearScreen();
     else
-        child_ = startProgram(line, screenLog, folder);
+        child_ = startProgram(line, screenLog, folder, startFailure_);
 }
 
-StartedCommand::StartedCommand(StartedCommand&& other) noexcept : child_(other.child_), status_(other.status_)
+StartedCommand::StartedCommand(StartedCommand&& other) noexcept
+    : child_(other.child_), status_(other.status_), startFailure_(std::move(other.startFailure_))
 {
     other.child_ = 0;
 }

@@ -64,9 +64,14 @@ public:
     // Waits for the program and returns runCommand's status.
     int wait();
 
+    // Why the program could not be started (no process could be made, its
+    // exec failed, ...); empty when it was.
+    const std::string& startFailure() const { return startFailure_; }
+
 private:
     pid_t child_ = 0;  // 0 once waited for, or when nothing was started
     int status_ = 1;
+    std::string startFailure_;
 };
 
 } // namespace tessaly

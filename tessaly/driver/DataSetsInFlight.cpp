@@ -126,6 +126,12 @@ void DataSetsInFlight::makeRoom(std::size_t sets, long double bytes)
 void DataSetsInFlight::push(std::unique_ptr<DataSetInFlight> flight)
 {
     startConsense(*flight, plan_, progress_);
+    // Under a process limit a consense may start only once one in flight
+    // has ended; with none left in flight, its finish says why it did not.
+    while (!flight->consense->startFailure().empty() && !inFlight_.empty()) {
+        finishOldest();
+        startConsense(*flight, plan_, progress_);
+    }
     treeBytes_ += flight->treeBytes;
     inFlight_.push_back(std::move(flight));
     if (inFlight_.size() == 1)

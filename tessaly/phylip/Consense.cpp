@@ -139,6 +139,8 @@ ConsenseTree ConsenseRun::finish(const std::string& resultFolder, const std::vec
     const std::string outtreeFile = inFolder(resultFolder, PHYLIP_OUTTREE);
 
     const std::string failed = "data set " + std::to_string(dataSetNumber) + ": ";
+    if (!command_.startFailure().empty())
+        throw OutsideProgramError(failed + "consense could not be started: " + command_.startFailure());
     const std::string statusNote = " (consense ended with status " + std::to_string(status) + ")";
     const std::string left = " consense left in " + outtreeFile;
     // Anything but a regular file (a folder, a pipe that would block the

@@ -72,6 +72,10 @@ public:
     // Whether consense has ended, so that finish() waits no more.
     bool hasEnded() const { return command_.hasEnded(); }
 
+    // Why consense could not be started; empty when it was. finish() then
+    // throws OutsideProgramError saying so.
+    const std::string& startFailure() const { return command_.startFailure(); }
+
 private:
     std::string folder_;
     StartedCommand command_;

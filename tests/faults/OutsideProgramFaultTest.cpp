@@ -61,6 +61,20 @@ TEST(ConsenseFaults, TheDataSetIsNamedNothingIsAppendedForItAndTheRunStops)
     }
 }
 
+TEST(ConsenseFaults, OneThatCannotBeStartedIsNotTakenForOneThatRan)
+{
+    // An executable file that is no program: its exec fails.
+    FaultFolder folder;
+    const fs::path notAProgram = folder / "not-a-program";
+    writeFile(notAProgram, "not a program\n");
+    fs::permissions(notAProgram, fs::perms::owner_all);
+    writeFile(folder / "consenseLocation.txt", notAProgram.string() + " < yes.txt\n");
+
+    expectRefused(folder, "tessaly: data set 1: consense could not be started: it cannot be run: Exec format error");
+
+    EXPECT_EQ(newConsensusLines(folder.path()).size(), 0u);
+}
+
 TEST(TreedistFaults, NoReportIsMadeFromMissingDistancesAndTheConsensusLinesStay)
 {
     const Fault faults[] = {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -63,6 +65,35 @@ TEST(Limits, ThreadsThatCannotBeMadeLeaveTheirWorkToTheOthers)
     FaultFolder one;
     ASSERT_EQ(one.run().status, 0);
     EXPECT_EQ(readFile(many / CONSENSUS_FILE), readFile(one / CONSENSUS_FILE));
+}
+
+TEST(Limits, AConsenseThatAProcessLimitKeepsFromStartingWaitsForOneInFlight)
+{
+    // A process limit holds for a user other than root alone.
+    if (geteuid() != 0 || !fs::exists("/usr/bin/setpriv") || !fs::exists("/usr/bin/prlimit"))
+        GTEST_SKIP() << "needs root, setpriv and prlimit to run tessaly as another user under a process limit";
+    std::string data;
+    for (unsigned k = 1; k <= 12; ++k)
+        data += dataSet(5, 120, k);
+    FaultFolder limited;
+    writeFile(limited / DATA_FILE, data);
+    for (const fs::path& place : {limited.path(), limited.fakes()}) {
+        fs::permissions(place, fs::perms::all);
+        for (const auto& entry : fs::recursive_directory_iterator(place))
+            fs::permissions(entry.path(), fs::perms::all);
+    }
+    // Eight threads and the main one leave room for three programs at once,
+    // where up to sixteen data sets are in flight.
+    const ProgramResult run = runProgram("/usr/bin/prlimit",
+                                         {"--nproc=12", "/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                          "--clear-groups", TESSALY_BIN},
+                                         ANSWERS, limited.path(), {{"TESSALY_SEED", "1"}, {"TESSALY_THREADS", "8"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    FaultFolder one;
+    writeFile(one / DATA_FILE, data);
+    ASSERT_EQ(one.run().status, 0);
+    EXPECT_EQ(readFile(limited / CONSENSUS_FILE), readFile(one / CONSENSUS_FILE));
 }
 
 TEST(Limits, ADataSetBeyondTheAddressSpaceLimitIsRefusedBeforeTheWork)
