@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <sched.h>
@@ -23,17 +24,30 @@ int usableCores()
     return 1;
 }
 
+// The option's value; without the option, the variable's as `named` reads
+// it, which gives nothing for a word it does not take ("VARIABLE must be
+// WHAT, not 'word'"). A variable is read only when its option is absent, so
+// that the option decides whatever the variable holds.
+template <typename T, typename Named>
+std::optional<T> optionOrVariable(const std::optional<T>& option, const char* variable, Named named,
+                                  const std::string& what)
+{
+    if (option)
+        return option;
+    const char* text = std::getenv(variable);
+    if (!text)
+        return std::nullopt;
+    const std::optional<T> value = named(text);
+    if (!value)
+        throw UserError(std::string(variable) + " must be " + what + ", not '" + text + "'");
+    return value;
+}
+
 ScoringSettings scoringFor(const Options& options)
 {
     ScoringSettings scoring;
-    if (options.scorer) {
-        scoring.scorer = *options.scorer;
-    } else if (const char* scorer = std::getenv("TESSALY_SCORER")) {
-        const auto named = scorerNamed(scorer);
-        if (!named)
-            throw UserError(std::string("TESSALY_SCORER must be invariants, four-point or ml, not '") + scorer + "'");
-        scoring.scorer = *named;
-    }
+    scoring.scorer = optionOrVariable(options.scorer, "TESSALY_SCORER", scorerNamed, "invariants, four-point or ml")
+                         .value_or(scoring.scorer);
     // The invariants are of the Jukes-Cantor model alone.
     if (options.model && scoring.scorer == Scorer::Invariants)
         throw UsageError("--model goes with --scorer four-point or ml; see tessaly --help");
@@ -48,47 +62,28 @@ ScoringSettings scoringFor(const Options& options)
 
 RunSettings settingsFor(const Options& options)
 {
-    // A variable is read only when its option is absent, so that the option
-    // decides whatever the variable holds.
     RunSettings settings;
-    if (options.seed) {
-        settings.seed = options.seed;
-    } else if (const char* seed = std::getenv("TESSALY_SEED")) {
-        auto value = parseWholeNumber(seed, UINT_MAX);
-        if (!value)
-            throw UserError("TESSALY_SEED must be a whole number from 0 to " + std::to_string(UINT_MAX) +
-                            ", not '" + seed + "'");
-        settings.seed = static_cast<unsigned>(*value);
-    }
-    settings.threads = usableCores();
-    if (options.threads) {
-        settings.threads = *options.threads;
-    } else if (const char* threads = std::getenv("TESSALY_THREADS")) {
-        auto value = parseWholeNumber(threads, MAX_THREADS);
-        if (!value || *value == 0)
-            throw UserError("TESSALY_THREADS must be a whole number from 1 to " + std::to_string(MAX_THREADS) +
-                            ", not '" + threads + "'");
-        settings.threads = static_cast<int>(*value);
-    }
-    if (options.format) {
-        settings.format = options.format;
-    } else if (const char* format = std::getenv("TESSALY_FORMAT")) {
-        settings.format = formatNamed(format);
-        if (!settings.format) {
-            std::string names;
-            for (const std::string& name : formatNames())
-                names += (names.empty() ? "" : ", ") + name;
-            throw UserError("TESSALY_FORMAT must be one of " + names + ", not '" + format + "'");
-        }
-    }
-    if (options.alphabet) {
-        settings.alphabet = *options.alphabet;
-    } else if (const char* alphabet = std::getenv("TESSALY_ALPHABET")) {
-        const auto named = alphabetNamed(alphabet);
-        if (!named)
-            throw UserError(std::string("TESSALY_ALPHABET must be bytes or dna, not '") + alphabet + "'");
-        settings.alphabet = *named;
-    }
+    settings.seed = optionOrVariable(
+        options.seed, "TESSALY_SEED",
+        [](const char* text) -> std::optional<unsigned> {
+            const auto value = parseWholeNumber(text, UINT_MAX);
+            return value ? std::optional<unsigned>(static_cast<unsigned>(*value)) : std::nullopt;
+        },
+        "a whole number from 0 to " + std::to_string(UINT_MAX));
+    settings.threads = optionOrVariable(
+                           options.threads, "TESSALY_THREADS",
+                           [](const char* text) -> std::optional<int> {
+                               const auto value = parseWholeNumber(text, MAX_THREADS);
+                               return value && *value > 0 ? std::optional<int>(static_cast<int>(*value))
+                                                          : std::nullopt;
+                           },
+                           "a whole number from 1 to " + std::to_string(MAX_THREADS))
+                           .value_or(usableCores());
+    std::string formats;
+    for (const std::string& name : formatNames())
+        formats += (formats.empty() ? "" : ", ") + name;
+    settings.format = optionOrVariable(options.format, "TESSALY_FORMAT", formatNamed, "one of " + formats);
+    settings.alphabet = optionOrVariable(options.alphabet, "TESSALY_ALPHABET", alphabetNamed, "bytes or dna");
     settings.scoring = scoringFor(options);
     settings.memoryBytes = availableMemoryBytes();
     return settings;
