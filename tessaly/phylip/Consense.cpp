@@ -143,11 +143,22 @@ ConsenseTree ConsenseRun::finish(const std::string& resultFolder, const std::vec
         throw OutsideProgramError(failed + "consense could not be started: " + command_.startFailure());
     const std::string statusNote = " (consense ended with status " + std::to_string(status) + ")";
     const std::string left = " consense left in " + outtreeFile;
+    // A full disk, not consense, is to blame for a tree it could not write:
+    // less room left than a block or two of its files.
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(resultFolder, error);
+    const bool diskFull = !error && space.available < 64 * 1024;
+    const auto noTree = [&](const std::string& what) {
+        return OutsideProgramError(failed + (diskFull ? "consense could not write its tree to " + outtreeFile +
+                                                            ": the disk is full"
+                                                      : what) +
+                                   statusNote);
+    };
     // Anything but a regular file (a folder, a pipe that would block the
     // open) holds no tree; a text beyond the bound is no tree of consense.
     const std::optional<std::string> text = readRegularFile(outtreeFile, MAX_TREE_TEXT);
     if (!text)
-        throw OutsideProgramError(failed + "consense left no tree in " + outtreeFile + statusNote);
+        throw noTree("consense left no tree in " + outtreeFile);
     if (text->size() > MAX_TREE_TEXT)
         throw OutsideProgramError(failed + "the text" + left + " is longer than " +
                                   std::to_string(MAX_TREE_TEXT) + " bytes, more than any consensus tree" + statusNote);
@@ -156,8 +167,8 @@ ConsenseTree ConsenseRun::finish(const std::string& resultFolder, const std::vec
     ConsenseTree tree;
     try {
         labels = relabelTree(*text, line, sequenceName, &tree.clades);
-    } catch (const TreeTextError& error) {
-        throw OutsideProgramError(failed + "the tree" + left + " " + error.what() + statusNote);
+    } catch (const TreeTextError& textError) {
+        throw noTree("the tree" + left + " " + textError.what());
     }
     std::vector<int> seen(sequenceName.size(), 0);
     for (int taxon : labels)

@@ -374,6 +374,22 @@ TEST(FullDisks, TreesBeyondTheFreeSpaceAreRefusedBeforeOneIsWritten)
     EXPECT_EQ(fits.status, 0) << fits.err;
 }
 
+TEST(FullDisks, AConsenseThatTheDiskLeftWithoutItsTreeIsNotBlamed)
+{
+    FaultFolder folder;
+    folder.fakeConsense("cat /dev/zero > fill 2>/dev/null; : > outtree\n");
+    SmallDisk disk(4 << 20);
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        fs::copy(entry.path(), disk / entry.path().filename().string());
+
+    const ProgramResult result = runProgram(TESSALY_BIN, {}, ANSWERS, disk.path(),
+                                            {{"TESSALY_SEED", "1"}, {"TESSALY_THREADS", "1"}});
+
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(errorLine(result), "tessaly: data set 2: consense could not write its tree to outtree: the disk is "
+                                 "full (consense ended with status 0)");
+}
+
 TEST(ConsensusFile, ALastLineWithoutItsLineEndKeepsItsTreeAndTheNewLinesStartOnTheirOwn)
 {
     FaultFolder folder;
