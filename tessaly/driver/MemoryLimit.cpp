@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -163,15 +164,37 @@ unsigned long long availableMemoryBytes(const SystemFiles& files)
                                     : ~0ULL;
     if (const auto limit = controlGroupMemoryLimit(files))
         memory = std::min(memory, *limit);
-    // Under an address-space limit (ulimit -v) what is mapped already
-    // counts too. Threads whose stacks do not fit are not made, and their
-    // work is done by the threads that are.
-    rlimit space{};
-    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-        const unsigned long long taken = addressSpaceInUse(files.processFolder / "status");
-        memory = std::min(memory, space.rlim_cur > taken ? space.rlim_cur - taken : 0);
-    }
+    // Under an address-space limit (ulimit -v) what is mapped already,
+    // the threads' stacks among it, counts too.
+    if (const auto left = addressSpaceLeft(files))
+        memory = std::min(memory, *left);
     return memory;
+}
+
+std::optional<unsigned long long> addressSpaceLeft(const SystemFiles& files)
+{
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY)
+        return std::nullopt;
+    const unsigned long long taken = addressSpaceInUse(files.processFolder / "status");
+    return space.rlim_cur > taken ? space.rlim_cur - taken : 0;
+}
+
+int threadsWithin(int threads, std::optional<unsigned long long> addressSpace)
+{
+    if (!addressSpace)
+        return threads;
+    // A thread's stack is mapped whole when it starts, with a guard page.
+    std::size_t stack = 8ULL << 20;
+    pthread_attr_t defaults;
+    if (pthread_getattr_default_np(&defaults) == 0) {
+        pthread_attr_getstacksize(&defaults, &stack);
+        pthread_attr_destroy(&defaults);
+    }
+    const unsigned long long perThread = stack + static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
+    // The stacks may take half of what is left; the work needs the rest.
+    const unsigned long long fit = *addressSpace / 2 / perThread + 1;
+    return static_cast<int>(std::min<unsigned long long>(static_cast<unsigned long long>(threads), std::max(fit, 1ULL)));
 }
 
 } // namespace tessaly

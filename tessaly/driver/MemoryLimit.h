@@ -34,4 +34,14 @@ std::optional<unsigned long long> controlGroupMemoryLimit(const std::string& cgr
 // group's memory limit or an address-space limit.
 unsigned long long availableMemoryBytes(const SystemFiles& files = {});
 
+// What an address-space limit (ulimit -v) leaves unmapped; nothing when
+// none is set.
+std::optional<unsigned long long> addressSpaceLeft(const SystemFiles& files = {});
+
+// How many of `threads` (the calling one among them) a run makes within
+// `addressSpace` left: as many as leave half of it to the work, since each
+// thread's stack is mapped whole; all of them without a limit. Threads not
+// made leave their work to those that are.
+int threadsWithin(int threads, std::optional<unsigned long long> addressSpace);
+
 } // namespace tessaly

@@ -13,6 +13,7 @@
 #include "tessaly/driver/DataSetsInFlight.h"
 #include "tessaly/driver/Dialogue.h"
 #include "tessaly/driver/FolderLock.h"
+#include "tessaly/driver/MemoryLimit.h"
 #include "tessaly/driver/Progress.h"
 #include "tessaly/driver/RunLog.h"
 #include "tessaly/driver/RunPlan.h"
@@ -364,8 +365,10 @@ void runTessaly(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
     if (error)
         throw WorkingFolderError("cannot make the output folder " + folder + ": " + error.message());
     const FolderLock lock(folder);
-    // The run's threads, made once and used by every step.
-    WorkerPool pool(settings.threads);
+    // The run's threads, made once and used by every step; their stacks
+    // take memory the work cannot have.
+    WorkerPool pool(threadsWithin(settings.threads, addressSpaceLeft()));
+    settings.memoryBytes = availableMemoryBytes();
     if (!options.optionsMode()) {
         std::ostream unlogged(nullptr);
         RunPlan plan = planRun(in, out, err, std::move(settings), options, pool);

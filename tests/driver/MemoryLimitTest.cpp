@@ -107,5 +107,18 @@ TEST(MemoryLimit, BoundsTheMemoryAvailable)
     EXPECT_EQ(availableMemoryBytes({folder / "proc/self", folder.path()}), 64 * MiB);
 }
 
+TEST(MemoryLimit, LeavesHalfTheAddressSpaceLeftToTheWorkBesideTheThreadsStacks)
+{
+    // Without a limit every thread asked for is made; under one, only as
+    // many as leave half of what is left (a thread's stack is 8 MiB unless
+    // the stack limit says otherwise), and always the calling thread.
+    EXPECT_EQ(threadsWithin(400, std::nullopt), 400);
+    const int within = threadsWithin(400, 1024 * MiB);
+    EXPECT_GE(within, 2);
+    EXPECT_LT(within, 400);
+    EXPECT_EQ(threadsWithin(3, 1024 * MiB), 3);
+    EXPECT_EQ(threadsWithin(400, 0), 1);
+}
+
 } // namespace
 } // namespace tessaly
