@@ -130,7 +130,7 @@ std::optional<Options> parseOptions(int argc, const char* const* argv, std::ostr
             ->type_name("S")
             ->check(CLI::IsMember(scorerNames()));
     auto* modelOption = app.add_option("--model", model,
-                                       "the substitution model of four-point (jc or k2p) and ml (jc) (default: jc)")
+                                       "the substitution model of four-point and ml: jc or k2p (default: jc)")
                             ->type_name("M")
                             ->check(CLI::IsMember(modelNames()));
     app.add_flag("--weights", options.weights,
