@@ -151,7 +151,7 @@ void DataSetsInFlight::failStart(DataSetInFlight& flight, std::exception_ptr fai
         const int n = static_cast<int>(set.names.size());
         throw UserError("data set " + std::to_string(set.number) + ": not enough memory for " + std::to_string(n) +
                         " taxa of " + std::to_string(set.sequences[0].size()) + " sites, which need about " +
-                        std::to_string(workingBytes(n, set.sequences[0].size(), threads_, plan_.scoring.weights) >> 20) + " MiB");
+                        std::to_string(workingBytes(n, set.sequences[0].size(), threads_, plan_.scoring) >> 20) + " MiB");
     }
 }
 

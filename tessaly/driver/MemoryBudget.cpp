@@ -4,6 +4,7 @@
 #include "tessaly/puzzle/PuzzleStep.h"
 #include "tessaly/puzzle/PuzzlingRuns.h"
 #include "tessaly/quartet/ColumnMasks.h"
+#include "tessaly/quartet/QuartetScorer.h"
 #include "tessaly/quartet/QuartetTable.h"
 #include "tessaly/quartet/QuartetWeights.h"
 
@@ -45,10 +46,10 @@ unsigned long long listBytes(const std::vector<std::string>& texts)
 
 } // namespace
 
-unsigned long long workingBytes(int n, unsigned long long sites, int threads, bool weighted)
+unsigned long long workingBytes(int n, unsigned long long sites, int threads, const ScoringSettings& scoring)
 {
-    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + puzzlingBytes(n, threads, weighted) +
-           (weighted ? QuartetWeights::bytesFor(n) : 0);
+    return QuartetTable::bytesFor(n) + ColumnMasks::bytesFor(n, sites) + puzzlingBytes(n, threads, scoring.weights) +
+           QuartetScorer::bytesFor(n, sites, scoring) + (scoring.weights ? QuartetWeights::bytesFor(n) : 0);
 }
 
 unsigned long long heldBytes(const DataSet& set)
@@ -59,8 +60,8 @@ unsigned long long heldBytes(const DataSet& set)
 }
 
 MemoryBudget::MemoryBudget(const std::string& fileName, unsigned long long availableBytes, int threads,
-                           bool weighted)
-    : fileName_(fileName), availableBytes_(availableBytes), threads_(threads), weighted_(weighted)
+                           const ScoringSettings& scoring)
+    : fileName_(fileName), availableBytes_(availableBytes), threads_(threads), scoring_(scoring)
 {
 }
 
@@ -73,7 +74,7 @@ void MemoryBudget::admit(const DataSet& set)
     // The work of this data set, and the records at the end, each beside
     // the data.
     const unsigned long long needed =
-        heldBytes_ + std::max(workingBytes(n, sites, threads_, weighted_), dataSets_ * RECORD_BYTES);
+        heldBytes_ + std::max(workingBytes(n, sites, threads_, scoring_), dataSets_ * RECORD_BYTES);
     if (needed > availableBytes_)
         throw DataFileError(dataSetPlace(fileName_, set.number, set.line) + ": " + std::to_string(n) + " taxa of " +
                             std::to_string(sites) + " sites need " + std::to_string(needed >> 20) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "format/DataSet.h"
+#include "tessaly/quartet/QuartetScoring.h"
 
 #include <string>
 
@@ -8,9 +9,10 @@ namespace tessaly {
 
 // Memory the analysis of one data set of n taxa and `sites` columns takes
 // beyond its sequences: the quartet table, the column masks, the trees
-// under construction and each thread's scratch; with `weighted`, the
-// quartets' posterior weights that the weighted puzzling reads as well.
-unsigned long long workingBytes(int n, unsigned long long sites, int threads, bool weighted = false);
+// under construction and each thread's scratch, what the scorer keeps of
+// the data set and, with weights, the quartets' posterior weights that the
+// weighted puzzling reads as well.
+unsigned long long workingBytes(int n, unsigned long long sites, int threads, const ScoringSettings& scoring = {});
 
 // Memory a data set read holds until the run ends: its texts, the lists of
 // them, its place in the list of the file's data sets.
@@ -21,7 +23,8 @@ unsigned long long heldBytes(const DataSet& set);
 // run's summary; the work of one data set at a time comes on top.
 class MemoryBudget {
 public:
-    MemoryBudget(const std::string& fileName, unsigned long long availableBytes, int threads, bool weighted = false);
+    MemoryBudget(const std::string& fileName, unsigned long long availableBytes, int threads,
+                 const ScoringSettings& scoring = {});
 
     // Refuses, with a DataFileError at the data set's first line, a data set
     // whose work does not fit beside the data sets read so far, or whose
@@ -35,7 +38,7 @@ private:
     std::string fileName_;
     unsigned long long availableBytes_;
     int threads_;
-    bool weighted_;
+    ScoringSettings scoring_;
     unsigned long long heldBytes_ = 0;
     unsigned long long dataSets_ = 0;
 };

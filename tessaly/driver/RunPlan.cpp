@@ -202,7 +202,7 @@ RunPlan planRun(std::istream& in, std::ostream& out, std::ostream& err, RunSetti
 
     // The whole file is read and checked, once, before anything is asked
     // or written.
-    MemoryBudget budget(plan.files.data, settings.memoryBytes, pool.size(), settings.scoring.weights);
+    MemoryBudget budget(plan.files.data, settings.memoryBytes, pool.size(), settings.scoring);
     // Options mode asks the content and its format for what the file is;
     // the dialogue reads today's format of bytes, as it always has.
     plan.reading.format = settings.format ? settings.format

@@ -81,9 +81,14 @@ double estimatedSeconds(int n, std::size_t sites, const ScoringSettings& setting
     return static_cast<double>(ncr(n, 4)) * WORD_SECONDS * static_cast<double>(quartetWork(settings, words));
 }
 
-unsigned long long QuartetScorer::bytesFor(int n, const ScoringSettings& settings)
+unsigned long long QuartetScorer::bytesFor(int n, unsigned long long sites, const ScoringSettings& settings)
 {
-    return settings.scorer == Scorer::Invariants ? 0 : PairDistances::bytesFor(n);
+    unsigned long long bytes = 0;
+    if (settings.scorer == Scorer::FourPoint || settings.model == Model::Kimura2P)
+        bytes += PairDistances::bytesFor(n);
+    if (settings.scorer == Scorer::Likelihood && settings.model == Model::Kimura2P)
+        bytes += static_cast<unsigned long long>(n) * sites;
+    return bytes;
 }
 
 } // namespace tessaly

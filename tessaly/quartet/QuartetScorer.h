@@ -38,8 +38,10 @@ public:
                 TopologyChoice* choice, double (*posterior)[3] = nullptr) const;
 
 
-    // Memory the scorer of n taxa takes beside the table.
-    static unsigned long long bytesFor(int n, const ScoringSettings& settings);
+    // Memory the scorer of n taxa and `sites` columns takes beside the
+    // table: the pairwise distances, and the sequences as nucleotide codes
+    // for Kimura's likelihood.
+    static unsigned long long bytesFor(int n, unsigned long long sites, const ScoringSettings& settings);
 
 private:
     ScoringSettings settings_;

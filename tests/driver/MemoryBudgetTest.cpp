@@ -78,14 +78,27 @@ TEST(MemoryBudget, CountsThePosteriorWeightsOfTheWeightedPuzzling)
 {
     // 200 taxa: a table of 100 MB, weights of 414 MB.
     const DataSet set = dataSet(1, 1, 200, 500);
+    const ScoringSettings weights{Scorer::Likelihood, Model::JukesCantor, true};
     const unsigned long long unweighted = workingBytes(200, 500, 2);
-    EXPECT_GE(workingBytes(200, 500, 2, true), QuartetTable::bytesFor(200) + QuartetWeights::bytesFor(200) +
-                                                   ColumnMasks::bytesFor(200, 500) +
-                                                   2 * WeightedPuzzleScratch::bytesFor(200));
+    EXPECT_GE(workingBytes(200, 500, 2, weights), QuartetTable::bytesFor(200) + QuartetWeights::bytesFor(200) +
+                                                      ColumnMasks::bytesFor(200, 500) +
+                                                      2 * WeightedPuzzleScratch::bytesFor(200));
     MemoryBudget plain("data.txt", 2 * unweighted, 2);
     EXPECT_EQ(refusal(plain, set), "");
-    MemoryBudget weighted("data.txt", 2 * unweighted, 2, true);
+    MemoryBudget weighted("data.txt", 2 * unweighted, 2, weights);
     EXPECT_NE(refusal(weighted, set), "");
+}
+
+TEST(MemoryBudget, CountsWhatTheScorerKeepsOfTheDataSet)
+{
+    // The pairwise distances (n x n doubles) of four-point and of Kimura's
+    // likelihood, whose fit also keeps the sequences as nucleotide codes.
+    const unsigned long long invariants = workingBytes(100, 10000, 1);
+    const unsigned long long distances = 100 * 100 * sizeof(double);
+    EXPECT_EQ(workingBytes(100, 10000, 1, {Scorer::FourPoint, Model::JukesCantor, false}), invariants + distances);
+    EXPECT_EQ(workingBytes(100, 10000, 1, {Scorer::Likelihood, Model::JukesCantor, false}), invariants);
+    EXPECT_EQ(workingBytes(100, 10000, 1, {Scorer::Likelihood, Model::Kimura2P, false}),
+              invariants + distances + 100 * 10000);
 }
 
 // What the C library's allocator holds.
