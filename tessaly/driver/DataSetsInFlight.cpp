@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <utility>
@@ -22,6 +23,11 @@ namespace {
 // in their scratch folders together, at most the disk's free space; one
 // data set alone may hold more.
 constexpr long double IN_FLIGHT_TREE_BYTES = 1024.0L * 1024 * 1024;
+
+// Room kept on the disk beside the data sets in flight for what the run
+// writes while they are at work: its consensus and support lines, the
+// checkpoint, the log, consense's screen output.
+constexpr long double DISK_RESERVE_BYTES = 256.0L * 1024;
 
 // Starts the data set's consense in its folder.
 void startConsense(DataSetInFlight& flight, const RunPlan& plan, Progress& progress)
@@ -119,8 +125,27 @@ void DataSetsInFlight::finishEnded()
 
 void DataSetsInFlight::makeRoom(std::size_t sets, long double bytes)
 {
-    while (!inFlight_.empty() && (inFlight_.size() + sets > limit_ || treeBytes_ + bytes > treeSpace_))
+    while (!inFlight_.empty() &&
+           (inFlight_.size() + sets > limit_ || treeBytes_ + bytes > treeSpace_ || bytes > diskRoom()))
         finishOldest();
+}
+
+long double DataSetsInFlight::treeSpace() const
+{
+    return std::min(treeSpace_, diskRoom() + treeBytes_);
+}
+
+long double DataSetsInFlight::diskRoom() const
+{
+    std::error_code error;
+    const std::filesystem::space_info space =
+        std::filesystem::space(std::filesystem::absolute(plan_.files.puzzlingTrees(), error).parent_path(), error);
+    if (error)
+        return IN_FLIGHT_TREE_BYTES;
+    // A data set's consense writes about as much again as its trees
+    // (outfile, outtree), those in flight included; what they hold now is
+    // free once they are finished.
+    return (static_cast<long double>(space.available) - DISK_RESERVE_BYTES - treeBytes_) / 2;
 }
 
 void DataSetsInFlight::push(std::unique_ptr<DataSetInFlight> flight)

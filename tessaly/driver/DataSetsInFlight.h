@@ -58,7 +58,8 @@ public:
     // files and the checkpoint keep up with the work.
     void finishEnded();
 
-    // Finishes the oldest until `sets` more, whose trees take `bytes`, fit.
+    // Finishes the oldest until `sets` more, whose trees take `bytes`, fit,
+    // on the disk too.
     void makeRoom(std::size_t sets, long double bytes);
 
     // Starts the consense of a puzzled data set and puts it in flight; the
@@ -75,11 +76,16 @@ public:
 
     bool empty() const { return inFlight_.empty(); }
 
-    // The most bytes of trees the data sets in flight may hold together.
-    long double treeSpace() const { return treeSpace_; }
+    // The most bytes of trees the data sets in flight may hold together,
+    // once those in flight now have made room.
+    long double treeSpace() const;
 
 private:
     void finishOldest();
+
+    // The bytes of trees that more data sets may write beside those in
+    // flight before the disk is full.
+    long double diskRoom() const;
 
     const RunPlan& plan_;
     int threads_;

@@ -390,6 +390,32 @@ TEST(FullDisks, AConsenseThatTheDiskLeftWithoutItsTreeIsNotBlamed)
                                  "full (consense ended with status 0)");
 }
 
+TEST(FullDisks, DataSetsInFlightLeaveRoomForWhatConsenseWritesNext)
+{
+    // 16 data sets whose trees take about 150 KB each: on a disk of 2 MiB
+    // one at a time ends well, and so must many in flight, with the same
+    // trees (they filled the disk with their trees before consense wrote).
+    std::string data;
+    for (unsigned k = 1; k <= 16; ++k)
+        data += dataSet(10, 200, k);
+    std::optional<std::string> alone;
+    for (const char* threads : {"1", "2", "4", "8"}) {
+        SCOPED_TRACE(std::string("threads ") + threads);
+        SmallDisk disk(2 << 20);
+        writeFile(disk / DATA_FILE, data);
+        const ProgramResult run =
+            runProgram(TESSALY_BIN,
+                       {"--data", DATA_FILE, "--no-reference", "--orderings", "4000", "--seed", "1", "--threads",
+                        threads, "--quiet", "--phylip", PHYLIP_DIR},
+                       "", disk.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string trees = readFile(disk / CONSENSUS_FILE);
+        if (!alone)
+            alone = trees;
+        EXPECT_EQ(trees, *alone);
+    }
+}
+
 TEST(ConsensusFile, ALastLineWithoutItsLineEndKeepsItsTreeAndTheNewLinesStartOnTheirOwn)
 {
     FaultFolder folder;
