@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <type_traits>
 
 #include <sys/stat.h>
 
@@ -166,6 +168,32 @@ std::optional<Checkpoint> readCheckpoint(const std::string& fileName)
     return checkpointFromText(*text, fileName);
 }
 
+namespace {
+
+// A whole number of type T: a number of another kind or beyond T's range,
+// as a damaged or hand-made file may hold, is no checkpoint.
+template <class T>
+T wholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            throw std::runtime_error("a number beyond its range");
+        return static_cast<T>(number);
+    }
+    if (value.is_number_integer()) {
+        const std::int64_t number = value.get<std::int64_t>();
+        if (number < 0 && (!std::is_signed_v<T> || number < static_cast<std::int64_t>(std::numeric_limits<T>::min())))
+            throw std::runtime_error("a number beyond its range");
+        if (number >= 0 && static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            throw std::runtime_error("a number beyond its range");
+        return static_cast<T>(number);
+    }
+    throw std::runtime_error("no whole number");
+}
+
+} // namespace
+
 Checkpoint checkpointFromText(const std::string& text, const std::string& fileName)
 {
     Checkpoint checkpoint;
@@ -174,16 +202,16 @@ Checkpoint checkpointFromText(const std::string& text, const std::string& fileNa
         std::string line;
         std::getline(lines, line);
         const Json head = Json::parse(line);
-        if (head.at("checkpoint_format").get<int>() != CHECKPOINT_FORMAT)
+        if (wholeNumber<int>(head.at("checkpoint_format")) != CHECKPOINT_FORMAT)
             throw std::runtime_error("another format");
         const Json& data = head.at("data");
-        checkpoint.data = {data.at("file").get<std::string>(), data.at("size").get<std::uintmax_t>(),
-                           data.at("modified").get<std::int64_t>(), data.at("checksum").get<std::string>()};
+        checkpoint.data = {data.at("file").get<std::string>(), wholeNumber<std::uintmax_t>(data.at("size")),
+                           wholeNumber<std::int64_t>(data.at("modified")), data.at("checksum").get<std::string>()};
         const Json& settings = head.at("settings");
         RecordedSettings& recorded = checkpoint.settings;
         recorded.exhaustive = settings.at("exhaustive").get<bool>();
-        recorded.orderings = settings.at("orderings").get<int>();
-        recorded.seed = settings.at("seed").get<unsigned>();
+        recorded.orderings = wholeNumber<int>(settings.at("orderings"));
+        recorded.seed = wholeNumber<unsigned>(settings.at("seed"));
         recorded.seedFromClock = settings.at("seed_from_clock").get<bool>();
         recorded.reference = settings.at("reference").get<std::string>();
         recorded.referenceChecksum = settings.at("reference_checksum").get<std::string>();
@@ -198,7 +226,7 @@ Checkpoint checkpointFromText(const std::string& text, const std::string& fileNa
                 throw std::runtime_error("an unknown scorer");
             recorded.scoring = ScoringSettings{*scorer, *model, weights == "yes"};
         }
-        checkpoint.dataSets = head.at("data_sets").get<int>();
+        checkpoint.dataSets = wholeNumber<int>(head.at("data_sets"));
         while (std::getline(lines, line)) {
             // A last line without its line end was cut short while it was
             // written: the run goes on from the line before.
@@ -210,17 +238,18 @@ Checkpoint checkpointFromText(const std::string& text, const std::string& fileNa
                 continue;
             }
             const Json& set = entry.at("done");
-            checkpoint.done.push_back({set.at(0).get<int>(), set.at(1).get<int>(), set.at(2).get<std::size_t>(),
-                                       set.at(3).get<std::uint64_t>(), set.at(4).get<int>(),
+            checkpoint.done.push_back({wholeNumber<int>(set.at(0)), wholeNumber<int>(set.at(1)),
+                                       wholeNumber<std::size_t>(set.at(2)), wholeNumber<std::uint64_t>(set.at(3)),
+                                       wholeNumber<int>(set.at(4)),
                                        set.at(5).get<double>()});
             if (entry.contains("quartet_errors"))
                 checkpoint.done.back().quartetErrors = RunSummary::QuartetErrors{
-                    entry.at("quartet_errors").at(0).get<std::uint64_t>(),
-                    entry.at("quartet_errors").at(1).get<std::uint64_t>()};
+                    wholeNumber<std::uint64_t>(entry.at("quartet_errors").at(0)),
+                    wholeNumber<std::uint64_t>(entry.at("quartet_errors").at(1))};
             if (entry.contains("generator")) {
                 checkpoint.generator = entry.at("generator").get<std::string>();
-                checkpoint.consensusBytes = entry.at("consensus_bytes").get<std::uintmax_t>();
-                checkpoint.supportBytes = entry.at("support_bytes").get<std::uintmax_t>();
+                checkpoint.consensusBytes = wholeNumber<std::uintmax_t>(entry.at("consensus_bytes"));
+                checkpoint.supportBytes = wholeNumber<std::uintmax_t>(entry.at("support_bytes"));
             }
         }
         if (!checkpoint.done.empty())

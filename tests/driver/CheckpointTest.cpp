@@ -60,10 +60,21 @@ TEST(Checkpoint, ReadsBackWhatWasWritten)
     EXPECT_FALSE(read->finished);
 
     EXPECT_FALSE(readCheckpoint((folder / "none").string()));
-    for (const std::string& broken : {std::string(""), std::string("{}"), readFile(file).substr(0, 40)}) {
+    // A number that is no whole number of its field's range is damage too,
+    // never a value cast into the field.
+    const std::string text = readFile(file);
+    auto withSize = [&text](const std::string& size) {
+        const std::string field = "\"size\":24";
+        const std::size_t at = text.find(field);
+        return text.substr(0, at) + "\"size\":" + size + text.substr(at + field.size());
+    };
+    for (const std::string& broken : {std::string(""), std::string("{}"), text.substr(0, 40), withSize("1e135"),
+                                      withSize("2.5"), withSize("-1"), withSize("\"24\"")}) {
         writeFile(folder / "broken", broken);
         EXPECT_THROW(readCheckpoint((folder / "broken").string()), WorkingFolderError) << broken;
     }
+    writeFile(folder / "unbroken", withSize("24"));
+    EXPECT_TRUE(readCheckpoint((folder / "unbroken").string()));
 }
 
 TEST(Checkpoint, RecordsAScorerBesideTheInvariantsAndResumesOnlyWithTheSame)
