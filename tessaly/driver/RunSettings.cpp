@@ -2,7 +2,6 @@
 
 #include "common/Errors.h"
 #include "common/WholeNumber.h"
-#include "tessaly/driver/MemoryLimit.h"
 #include "tessaly/driver/Options.h"
 
 #include <climits>
@@ -85,7 +84,6 @@ RunSettings settingsFor(const Options& options)
     settings.format = optionOrVariable(options.format, "TESSALY_FORMAT", formatNamed, "one of " + formats);
     settings.alphabet = optionOrVariable(options.alphabet, "TESSALY_ALPHABET", alphabetNamed, "bytes or dna");
     settings.scoring = scoringFor(options);
-    settings.memoryBytes = availableMemoryBytes();
     return settings;
 }
 
