@@ -335,12 +335,13 @@ void compareRun(RunPlan& plan, WorkerPool& pool, const RunVoices& voices)
                         "--data " + plan.files.data + " with --orderings N or --exhaustive first");
     if (voices.file != nullptr)
         voices.file->open(plan.files.log);
-    RunSummary summary = summaryOf(plan, recordedSettings(plan), pool.size());
+    const RecordedSettings settings = recordedSettings(plan);
+    RunSummary summary = summaryOf(plan, settings, pool.size());
     summary.compared = true;
     if (const std::optional<Checkpoint> run = readCheckpoint(plan.files.checkpoint)) {
         summary.settings = run->settings;
         summary.settings.reference = plan.reference.file;
-        summary.settings.referenceChecksum = recordedSettings(plan).referenceChecksum;
+        summary.settings.referenceChecksum = settings.referenceChecksum;
         summary.dataSets = run->done;
         for (RunSummary::DataSetFigures& figures : summary.dataSets)
             figures.quartetErrors = std::nullopt;
