@@ -185,7 +185,8 @@ T wholeNumber(const Json& value)
         const std::int64_t number = value.get<std::int64_t>();
         if (number < 0 && (!std::is_signed_v<T> || number < static_cast<std::int64_t>(std::numeric_limits<T>::min())))
             throw std::runtime_error("a number beyond its range");
-        if (number >= 0 && static_cast<std::uint64_t>(number) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        const auto most = static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        if (number >= 0 && static_cast<std::uint64_t>(number) > most)
             throw std::runtime_error("a number beyond its range");
         return static_cast<T>(number);
     }

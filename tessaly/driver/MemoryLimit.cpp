@@ -194,7 +194,7 @@ int threadsWithin(int threads, std::optional<unsigned long long> addressSpace)
     const unsigned long long perThread = stack + static_cast<unsigned long long>(sysconf(_SC_PAGESIZE));
     // The stacks may take half of what is left; the work needs the rest.
     const unsigned long long fit = *addressSpace / 2 / perThread + 1;
-    return static_cast<int>(std::min<unsigned long long>(static_cast<unsigned long long>(threads), std::max(fit, 1ULL)));
+    return static_cast<int>(std::min(static_cast<unsigned long long>(threads), std::max(fit, 1ULL)));
 }
 
 } // namespace tessaly

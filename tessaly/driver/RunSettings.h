@@ -13,7 +13,9 @@ struct Options;
 struct RunSettings {
     std::optional<unsigned> seed;       // --seed or TESSALY_SEED; otherwise the calendar time
     int threads = 1;                    // --threads or TESSALY_THREADS; otherwise the cores
-    unsigned long long memoryBytes = 0; // what the data and a data set's work may take, read once the run's threads are made
+    // What the data and a data set's work may take: read by the run once its
+    // threads are made, since their stacks take some of it.
+    unsigned long long memoryBytes = 0;
     std::optional<Format> format;       // --format or TESSALY_FORMAT; otherwise the mode's (RunPlan)
     std::optional<Alphabet> alphabet;   // --alphabet or TESSALY_ALPHABET; otherwise the mode's
     ScoringSettings scoring;              // --scorer or TESSALY_SCORER, --model, --weights
