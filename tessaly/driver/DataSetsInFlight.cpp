@@ -165,7 +165,9 @@ void DataSetsInFlight::push(std::unique_ptr<DataSetInFlight> flight)
 
 void DataSetsInFlight::failStart(DataSetInFlight& flight, std::exception_ptr failure)
 {
-    finishAll();
+    // After a signal the start's own failure says where the run stopped.
+    while (!inFlight_.empty())
+        finishOldest(pendingSignal() != 0);
     if (flight.folder)
         movePhylipFile(PHYLIP_INTREE, flight.folder->path(), plan_.files.phylipFolder);
     passOn(flight, out_, err_);
@@ -186,7 +188,7 @@ void DataSetsInFlight::finishAll()
         finishOldest();
 }
 
-void DataSetsInFlight::finishOldest()
+void DataSetsInFlight::finishOldest(bool goOn)
 {
     DataSetInFlight& flight = *inFlight_.front();
     progress_.clear();
@@ -200,11 +202,19 @@ void DataSetsInFlight::finishOldest()
     lastFinished_ = now;
     log_ << "data set " << figures.number << ": " << figures.taxa << " taxa, " << figures.sites << " sites, "
          << figures.splits << " splits of " << figures.meanSupport << "% mean support, " << seconds << " s" << std::endl;
-    const int number = plan_.dataFile.dataSets[flight.index].number;
+    int number = plan_.dataFile.dataSets[flight.index].number;
     treeBytes_ -= flight.treeBytes;
     inFlight_.pop_front();
     if (!inFlight_.empty())
         passOn(*inFlight_.front(), out_, err_);
+    if (goOn || pendingSignal() == 0)
+        return;
+    // The run stops, but not before the data sets in flight whose consense
+    // ends well are kept too: the signal ends the others.
+    while (!inFlight_.empty()) {
+        number = plan_.dataFile.dataSets[inFlight_.front()->index].number;
+        finishOldest(true);
+    }
     stopIfInterrupted(("after data set " + std::to_string(number)).c_str());
 }
 

@@ -66,7 +66,8 @@ public:
     // oldest says what it held back.
     void push(std::unique_ptr<DataSetInFlight> flight);
 
-    // A data set whose start failed: those before it finish first, then its
+    // A data set whose start failed: those before it finish first (after a
+    // signal, each whose consense ends well still counts), then its
     // trees so far stand where one at a time leaves them, it says what it
     // said, and the failure goes on (a lack of memory as a UserError
     // naming the data set's size).
@@ -81,7 +82,9 @@ public:
     long double treeSpace() const;
 
 private:
-    void finishOldest();
+    // The oldest finished; then, unless `goOn`, a pending signal stops the
+    // run once those in flight behind it are finished too.
+    void finishOldest(bool goOn = false);
 
     // The bytes of trees that more data sets may write beside those in
     // flight before the disk is full.

@@ -134,7 +134,10 @@ ConsenseTree ConsenseRun::finish(const std::string& resultFolder, const std::vec
         for (const char* name : {PHYLIP_INTREE, PHYLIP_OUTFILE, PHYLIP_OUTTREE})
             movePhylipFile(name, folder_, resultFolder);
     }
-    stopIfInterrupted(("while consense ran for data set " + std::to_string(dataSetNumber)).c_str());
+    // A consense that ended well before the signal came left its whole
+    // tree, which is kept; one the signal ended left none.
+    if (status != 0)
+        stopIfInterrupted(("while consense ran for data set " + std::to_string(dataSetNumber)).c_str());
 
     const std::string outtreeFile = inFolder(resultFolder, PHYLIP_OUTTREE);
 

@@ -65,7 +65,7 @@ public:
     // the tree, relabelled, with its clades. Throws OutsideProgramError
     // naming the data set when consense leaves no whole tree of all the data
     // set's taxa (or more text than MAX_TREE_TEXT), and Interrupted when a
-    // signal came while consense ran.
+    // signal ended consense; one that ended well counts, signal or not.
     ConsenseTree finish(const std::string& resultFolder, const std::vector<std::string>& sequenceName,
                         int dataSetNumber);
 

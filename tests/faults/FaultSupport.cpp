@@ -8,7 +8,6 @@ namespace tessaly::test {
 
 namespace {
 
-const std::string REAL_CONSENSE = PHYLIP_DIR "/bin/consense";
 const std::string REAL_TREEDIST = PHYLIP_DIR "/bin/treedist";
 
 } // namespace

@@ -16,6 +16,9 @@ const std::string REPORT_FILE = "Average_xA_1";
 const std::string RESULTS_FILE = "RESULTS_xA_1";
 const std::string REFERENCE_FILE = "AA.tree";
 
+// PHYLIP's consense, for fakes that run it.
+const std::string REAL_CONSENSE = PHYLIP_DIR "/bin/consense";
+
 // What the fault tests' working folder holds from an earlier run.
 const std::string EARLIER_CONSENSUS = "((t0,t1),t2,(t3,t4));\n((t0,t2),t1,(t3,t4));\n";
 const std::string EARLIER_REPORT = "1 zeros = 50%\n\t\taverage distance of 1\n";

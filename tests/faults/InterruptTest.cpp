@@ -145,14 +145,17 @@ TEST(Interrupts, AKilledRunLeavesNoProgramWorkingInTheFolderBesideTheNextRun)
     }
 }
 
-TEST(Interrupts, AfterADataSetTheRunStopsBeforeTheNextIsAppended)
+TEST(Interrupts, ADataSetWhoseConsenseHasEndedIsKeptWhenTheNextIsStopped)
 {
     for (const Signal& signal : SIGNALS) {
         SCOPED_TRACE(signal.name);
         FaultFolder folder;
-        // Data set 2 is large enough to be still at work when the signal
-        // comes: its quartet table of 100 taxa and 8000 sites takes a while.
-        writeFile(folder / DATA_FILE, dataSet(100, 10, 1) + dataSet(100, 8000, 2) + dataSet(100, 10, 3));
+        // Data set 1's consense runs while data set 2, whose quartet table
+        // of 100 taxa and 32000 sites takes seconds, is at work; it says
+        // when it has ended well.
+        const fs::path ended = folder.fakes() / "consense.ended";
+        folder.fakeConsense(REAL_CONSENSE + "\nstatus=$?\ntouch '" + ended.string() + "'\nexit $status\n", 1);
+        writeFile(folder / DATA_FILE, dataSet(100, 10, 1) + dataSet(100, 32000, 2) + dataSet(100, 10, 3));
         std::string reference = "(t0";
         for (int taxon = 1; taxon < 100; ++taxon)
             reference += ",t" + std::to_string(taxon);
@@ -160,13 +163,16 @@ TEST(Interrupts, AfterADataSetTheRunStopsBeforeTheNextIsAppended)
         const auto before = folderContents(folder.path());
 
         auto run = folder.start(ANSWERS, {{"TESSALY_THREADS", "2"}});
-        ASSERT_TRUE(waitUntil([&] { return readFile(folder / CONSENSUS_FILE) != EARLIER_CONSENSUS; }, REACH_LIMIT))
-            << "data set 1 was not finished";
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(ended); }, REACH_LIMIT)) << "data set 1's consense did not end";
         const ProgramResult result = run->stop(signal.number, REACH_LIMIT);
 
-        expectStopped(result, 128 + signal.number, "tessaly: interrupted by " + signal.name + " ", before,
-                      folder.path());
+        expectStopped(result, 128 + signal.number, "tessaly: interrupted by " + signal.name + " during data set 2",
+                      before, folder.path());
         EXPECT_EQ(newConsensusLines(folder.path()).size(), 1u);
+        // The checkpoint holds it, so that a resumed run goes on from data set 2.
+        const std::string checkpoint = readFile(folder / ("Resume_" + DATA_FILE));
+        EXPECT_NE(checkpoint.find("{\"done\":[1,"), std::string::npos) << checkpoint;
+        EXPECT_EQ(checkpoint.find("{\"done\":[2,"), std::string::npos) << checkpoint;
     }
 }
 
