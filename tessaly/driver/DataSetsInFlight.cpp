@@ -123,6 +123,12 @@ void DataSetsInFlight::finishEnded()
         finishOldest();
 }
 
+void DataSetsInFlight::keepUp()
+{
+    while (!inFlight_.empty() && inFlight_.front()->consense->hasEnded())
+        finishOldest(true);
+}
+
 void DataSetsInFlight::makeRoom(std::size_t sets, long double bytes)
 {
     while (!inFlight_.empty() &&

@@ -58,6 +58,10 @@ public:
     // files and the checkpoint keep up with the work.
     void finishEnded();
 
+    // The same while a data set that is not in flight yet is at work: the
+    // run's checks between its stages say when a signal stops it.
+    void keepUp();
+
     // Finishes the oldest until `sets` more, whose trees take `bytes`, fit,
     // on the disk too.
     void makeRoom(std::size_t sets, long double bytes);

@@ -26,6 +26,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -42,10 +43,11 @@ constexpr unsigned long long SIDE_BY_SIDE_TABLE_BYTES = 1 << 20;
 
 // One data set from its quartet table to its trees in its consense folder;
 // `prepared` is its table when that was filled already. What it says goes
-// to `out` and `err`.
+// to `out` and `err`. `keepUp` is called between its stages and batches of
+// trees, where the data sets before it may be finished.
 void puzzleDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<QuartetTableFill> prepared,
                    const RunPlan& plan, WorkerPool& pool, GlibcRandom& random, Progress& progress, std::ostream& out,
-                   std::ostream& err)
+                   std::ostream& err, const std::function<void()>& keepUp)
 {
     const int n = static_cast<int>(set.names.size());
     PuzzlingSettings puzzling = plan.puzzling;
@@ -66,6 +68,7 @@ void puzzleDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<Qu
         prepared ? std::move(*prepared) : fillQuartetTable(set.sequences, pool, reference ? &*reference : nullptr,
                                                                    plan.scoring);
     stopIfInterrupted(where.c_str());
+    keepUp();
     flight.tied = fill.tied;
     if (fill.errors)
         flight.quartetErrors = RunSummary::QuartetErrors{fill.errors->quartets, fill.errors->tied};
@@ -75,7 +78,10 @@ void puzzleDataSet(DataSetInFlight& flight, const DataSet& set, std::optional<Qu
         err << "tessaly: warning: data set " << set.number << ": " << fill.tied << " of " << ncr(n, 4)
             << " quartets had tied best scores or no gap-free column; the first topology was kept\n";
     progress.startStage(Progress::Stage::trees);
-    puzzling.progress = [&progress](std::uint64_t done) { progress.treesDone(done); };
+    puzzling.progress = [&progress, &keepUp](std::uint64_t done) {
+        keepUp();
+        progress.treesDone(done);
+    };
     runPuzzling(fill.table, fill.weights ? &*fill.weights : nullptr, puzzling, pool, random, intree.stream(), out,
                 where);
     flight.generatorAfter = random.state();
@@ -132,7 +138,7 @@ void startSideBySide(DataSetsInFlight& flights, std::size_t first, std::size_t c
         Progress unseen(err, false, 0);
         try {
             puzzleDataSet(flight, plan.dataFile.dataSets[flight.index], std::nullopt, plan, alone,
-                          generators[static_cast<std::size_t>(g)], unseen, flight.out, flight.err);
+                          generators[static_cast<std::size_t>(g)], unseen, flight.out, flight.err, [] {});
         } catch (...) {
             failures[static_cast<std::size_t>(g)] = std::current_exception();
         }
@@ -155,11 +161,24 @@ void startAlone(DataSetsInFlight& flights, std::size_t index, RunPlan& plan, Wor
     std::optional<QuartetTableFill> prepared;
     if (index == 0)
         prepared = std::move(plan.firstTable);
+    // A data set before it that fails while it is at work fails the run as
+    // it would have before this one started.
+    bool earlierFailed = false;
+    const auto keepUp = [&flights, &earlierFailed] {
+        try {
+            flights.keepUp();
+        } catch (...) {
+            earlierFailed = true;
+            throw;
+        }
+    };
     try {
         const bool first = flights.empty();
         puzzleDataSet(*flight, plan.dataFile.dataSets[index], std::move(prepared), plan, pool, random, progress,
-                      first ? out : flight->out, first ? err : flight->err);
+                      first ? out : flight->out, first ? err : flight->err, keepUp);
     } catch (...) {
+        if (earlierFailed)
+            throw;
         flights.failStart(*flight, std::current_exception());
     }
     flights.push(std::move(flight));

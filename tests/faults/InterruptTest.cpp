@@ -176,6 +176,29 @@ TEST(Interrupts, ADataSetWhoseConsenseHasEndedIsKeptWhenTheNextIsStopped)
     }
 }
 
+TEST(Interrupts, ADataSetIsFinishedWhileTheNextIsAtWork)
+{
+    FaultFolder folder;
+    // Data set 1's consense, a quick stand-in that takes its first tree,
+    // ends long before data set 2's 5000 trees are puzzled: its line is
+    // written while they are.
+    folder.fakeConsense("head -n 1 intree > outtree\n: > outfile\n", 1);
+    writeFile(folder / DATA_FILE, dataSet(100, 10, 1) + dataSet(100, 10, 2));
+    std::string reference = "(t0";
+    for (int taxon = 1; taxon < 100; ++taxon)
+        reference += ",t" + std::to_string(taxon);
+    writeFile(folder / REFERENCE_FILE, reference + ");\n");
+    const auto before = folderContents(folder.path());
+
+    auto run = folder.start(DATA_FILE + "\nn\n5000\n\n\n", {{"TESSALY_THREADS", "2"}});
+    ASSERT_TRUE(waitUntil([&] { return readFile(folder / CONSENSUS_FILE) != EARLIER_CONSENSUS; }, REACH_LIMIT))
+        << "data set 1 was not finished";
+    const ProgramResult result = run->stop(SIGTERM, REACH_LIMIT);
+
+    expectStopped(result, 128 + SIGTERM, "tessaly: interrupted by SIGTERM during data set 2", before, folder.path());
+    EXPECT_EQ(newConsensusLines(folder.path()).size(), 1u);
+}
+
 TEST(Interrupts, AtAPromptTheRunStopsWithTheSignalNotAsIfTheInputHadEnded)
 {
     for (const Signal& signal : SIGNALS) {
