@@ -18,8 +18,10 @@ namespace tessaly {
 // Tree order, for a table of fewer than MEMORY_ORDER_FROM taxa: the sums of
 // the pairs' counts over the leaf positions in text order into s.prefix,
 // s.prefix[a * sumsStride(leaves) + b] for a <= b the sum over the pairs
-// i < j with i < a and j < b. `rows` are x's rows, `words` the 64-bit words
-// a row spans (at most 2 below MEMORY_ORDER_FROM taxa).
+// i < j with i < a and j < b. `rows` are x's rows, in a table mirrored
+// below MEMORY_ORDER_FROM taxa, `words` the 64-bit words a row spans (at
+// most 2 there).
+static_assert(MEMORY_ORDER_FROM <= QuartetTable::MIRRORED_BELOW, "the tree order reads a mirrored table");
 void countInTreeOrderPlain(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
 void countInTreeOrderPopcnt(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
 void countInTreeOrderAvx512(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);

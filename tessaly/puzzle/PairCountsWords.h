@@ -44,10 +44,11 @@ struct WordRows {
 };
 
 // Tree order, row a + 1 of the sums from row a and the running sum of leaf
-// a's counts with the leaves after it. The loops are the same for every
-// tree shape, so that their branches are foreseen, and the rows of the
-// pairs come in tree order, which costs nothing while the table lies in the
-// cache.
+// a's counts with the leaves after it. The table is mirrored: the row of
+// leaf a's pair with leaf j lies at a's triangle plus j's column. The loops
+// are the same for every tree shape, so that their branches are foreseen,
+// and the rows of the pairs come in tree order, which costs nothing while
+// the table lies in the cache.
 template <InstructionSet SET, int WORDS>
 __attribute__((always_inline)) inline void countInTreeOrderOf(const std::vector<int>& taxa, const unsigned char* rows,
                                                               PuzzleScratch& s)
@@ -59,20 +60,11 @@ __attribute__((always_inline)) inline void countInTreeOrderOf(const std::vector<
     std::int32_t* above = s.prefix.data();
     for (std::size_t a = 0; a < leaves; ++a, above += stride) {
         std::int32_t* below = above + stride;
-        const int ta = taxa[a];
-        const std::size_t triangleA = s.triangleAt[a];
-        const std::size_t columnA = s.columnAt[a];
+        const unsigned char* rowsOfA = rows + s.triangleAt[a];
         std::int32_t running = 0;
         below[a + 1] = above[a + 1];
         for (std::size_t j = a + 1; j < leaves; ++j) {
-            // The row of the pair, larger taxon's triangle and smaller's
-            // column, chosen without a branch: which of two taxa is the
-            // larger is a coin toss that a branch would mispredict.
-            const std::size_t aAbove = triangleA + s.columnAt[j];
-            const std::size_t jAbove = s.triangleAt[j] + columnA;
-            const std::size_t select = std::size_t(0) - static_cast<std::size_t>(ta > taxa[j]);
-            running += static_cast<std::int32_t>(
-                countRow<SET, WORDS>(rows + ((aAbove & select) | (jAbove & ~select)), present));
+            running += static_cast<std::int32_t>(countRow<SET, WORDS>(rowsOfA + s.columnAt[j], present));
             below[j + 1] = above[j + 1] + running;
         }
     }

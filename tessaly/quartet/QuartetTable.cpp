@@ -4,6 +4,7 @@
 #include "tessaly/quartet/QuartetPairs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace tessaly {
@@ -21,13 +22,29 @@ std::size_t bytesPerRow(int n)
 } // namespace
 
 QuartetTable::QuartetTable(int n)
-    : n_(n), rows_(n, bytesPerRow(n)), bits_(zeroedOnHugePages(rows_.totalBytes(n) + PADDING))
+    : n_(n), rows_(n, bytesPerRow(n), n < MIRRORED_BELOW), bits_(zeroedOnHugePages(rows_.totalBytes(n) + PADDING))
 {
 }
 
 unsigned long long QuartetTable::bytesFor(int n)
 {
-    return PairRows(n, bytesPerRow(n)).totalBytes(n) + PADDING;
+    return PairRows(n, bytesPerRow(n), n < MIRRORED_BELOW).totalBytes(n) + PADDING;
+}
+
+void QuartetTable::mirror()
+{
+    if (!mirrored())
+        return;
+    const std::size_t bytes = rows_.rowBytes;
+    for (int x = 0; x < n_; ++x) {
+        unsigned char* rows = &bits_[rows_.taxonOffset(x)];
+        for (int c = 1; c < n_; ++c) {
+            const unsigned char* below = rows + rows_.triangleOffset(c);
+            for (int b = 0; b < c; ++b)
+                std::memcpy(rows + rows_.triangleOffset(b) + rows_.columnOffset(c), below + rows_.columnOffset(b),
+                            bytes);
+        }
+    }
 }
 
 void QuartetTable::record(const int* s, int topology)

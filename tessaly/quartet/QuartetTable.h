@@ -12,7 +12,8 @@ namespace tessaly {
 // other taxa, a row with one bit per taxon a, set when the quartet
 // {x, a, b, c} pairs x with a (so b and c form the other pair). Each quartet
 // sets one bit in a row of each of its four taxa; a row takes
-// ceil(n / 8) bytes.
+// ceil(n / 8) bytes. Below MIRRORED_BELOW taxa each row is held twice, at
+// the triangle of either taxon of its pair (PairRows), once mirror() has run.
 class QuartetTable {
 public:
     QuartetTable() = default;
@@ -37,6 +38,17 @@ public:
     static constexpr int RECORD_BLOCK = 8;
     void record(const int* s, int topology);
 
+    // Tables of fewer taxa hold the row of x and b < c also at
+    // triangleOffset(b) + columnOffset(c) past rowsOf(x), so that the rows of
+    // a taxon's pairs with any others lie one add from its triangle: the
+    // puzzling reads small tables so. That doubles a table that fits the
+    // cache.
+    static constexpr int MIRRORED_BELOW = 128;
+    bool mirrored() const { return rows_.mirroredTaxa != 0; }
+    // Copies the row of every x and pair b < c to its second place; in a
+    // table below MIRRORED_BELOW taxa, once every quartet is recorded.
+    void mirror();
+
     // Bytes a row takes, and the row of x and the pair b < c. A word read
     // from a row may reach up to 7 bytes past it: the table is padded so
     // that such reads stay inside it, and the bits beyond n are to be masked.
@@ -45,7 +57,8 @@ public:
 
     // The rows of x. The row of x and the pair b < c lies triangleOffset(c)
     // plus columnOffset(b) bytes past rowsOf(x): by c, then by b, ascending,
-    // so reading pairs in that order reads the table forwards.
+    // so reading pairs in that order reads the table forwards (and, in a
+    // mirrored table, also triangleOffset(b) plus columnOffset(c) past it).
     const unsigned char* rowsOf(int x) const { return &bits_[rows_.taxonOffset(x)]; }
     std::size_t triangleOffset(int c) const { return rows_.triangleOffset(c); }
     std::size_t columnOffset(int b) const { return rows_.columnOffset(b); }

@@ -175,6 +175,7 @@ QuartetTableFill fillQuartetTable(const std::vector<std::string>& sequence, Work
         errors += own.errors;
         errorTies += own.errorTies;
     });
+    fill.table.mirror();
     fill.tied = tied;
     if (reference != nullptr)
         fill.errors = QuartetTableFill::Errors{errors, errorTies};

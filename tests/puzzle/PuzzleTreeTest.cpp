@@ -168,6 +168,7 @@ TEST(PuzzleStep, OnTheQuartetsOfAKnownTreeEveryInsertionLandsWhereTheTreeSays)
                         }
                         table.record(s, topology);
                     }
+        table.mirror();
 
         // Any order and any draws rebuild it: one edge contradicts no quartet.
         std::vector<int> order(static_cast<std::size_t>(n));
@@ -202,6 +203,7 @@ TEST(PuzzleStep, PenaltyOfAnEdgeCountsTheQuartetsItContradicts)
     table.record(q2, 2);  // 1 4 | 2 3
     for (const auto& q : others)
         table.record(q, 0);  // 0 1 | 3 4 and 0 2 | 3 4
+    table.mirror();
     PuzzleScratch scratch;
     const PuzzleTree tree(START);
     edgePenalties(tree, 4, table, scratch);
@@ -225,6 +227,7 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
         int s[4] = {0, 1, 2, 3};
         for (std::int64_t q = 0; q < ncr(n, 4); ++q, nextQuartet(s))
             table.record(s, static_cast<int>(generator() % 3));
+        table.mirror();
         std::vector<int> order(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
             order[static_cast<std::size_t>(i)] = i;

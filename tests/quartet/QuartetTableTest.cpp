@@ -59,7 +59,7 @@ TEST(QuartetTable, HoldsWhatTheSearchedTableHoldsForEveryQuartet)
 
 TEST(QuartetTable, RowsOfSeveralWordsHoldEachQuartetOnce)
 {
-    // 70 taxa: rows of 9 bytes, read as two words.
+    // 70 taxa: rows of 9 bytes, read as two words, each held twice.
     const int n = 70;
     const auto sequence = test::randomAlignment(n, 12, 5, "ACGT-", 0.5);
     WorkerPool pool(4);
@@ -90,6 +90,10 @@ TEST(QuartetTable, RowsOfSeveralWordsHoldEachQuartetOnce)
                         other[k++] = s[q];
                 const int a = s[p];
                 bits += (fill.table.row(x, other[0], other[1])[a / 8] >> (a % 8)) & 1;
+                // Below 128 taxa the row lies also at the triangle of the smaller taxon.
+                const unsigned char* mirrored =
+                    fill.table.rowsOf(x) + fill.table.triangleOffset(other[0]) + fill.table.columnOffset(other[1]);
+                ASSERT_TRUE(std::equal(mirrored, mirrored + fill.table.rowBytes(), fill.table.row(x, other[0], other[1])));
             }
             ASSERT_EQ(bits, 1);
         }
