@@ -81,12 +81,12 @@ std::vector<Split> modelSplits(const simulate::ModelTree& tree, const std::vecto
 void addTreeSplits(const PuzzleTree& tree, int n, std::map<Split, int>& counts)
 {
     const std::vector<int>& taxa = tree.leafTaxa();
-    for (int v : tree.postOrder()) {
+    for (std::size_t k = 0; k < tree.postOrder().size(); ++k) {
+        const int v = tree.postOrder()[k];
         if (!tree.hasEdge(v) || tree.isLeaf(v))
             continue;
         Split side = 0;
-        for (int at = tree.firstLeaf()[static_cast<std::size_t>(v)]; at < tree.endLeaf()[static_cast<std::size_t>(v)];
-             ++at)
+        for (int at = tree.firstLeaf()[k]; at < tree.endLeaf()[k]; ++at)
             side |= Split(1) << taxa[static_cast<std::size_t>(at)];
         const Split split = normalised(side, n);
         if (split != 0)

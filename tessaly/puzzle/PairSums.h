@@ -69,16 +69,14 @@ void penaltiesFromSums(const PuzzleTree& tree, const Sum* sums, std::vector<std:
         ending[a] = std::int64_t(row[leaves]) - row[a];
         starting[a] = std::int64_t(row[leaves]) + row[a];
     }
-    const std::vector<int>& order = tree.postOrder();
     const int* firsts = tree.firstLeaf().data();
     const int* ends = tree.endLeaf().data();
     // The edges are the post-order but for its last two nodes.
-    const std::size_t edges = order.size() - 2;
+    const std::size_t edges = tree.postOrder().size() - 2;
     penalty.resize(edges);
     for (std::size_t k = 0; k < edges; ++k) {
-        const std::size_t v = static_cast<std::size_t>(order[k]);
-        const std::size_t f = static_cast<std::size_t>(firsts[v]);
-        const std::size_t e = static_cast<std::size_t>(ends[v]);
+        const std::size_t f = static_cast<std::size_t>(firsts[k]);
+        const std::size_t e = static_cast<std::size_t>(ends[k]);
         penalty[k] = 2 * std::int64_t(sums[f * stride + e]) + ending[e] - starting[f];
     }
 }

@@ -12,21 +12,30 @@ namespace {
 
 // Sums into s.inside, at every inner node, the counts of the pairs that
 // meet there (one leaf under each child) and of those below; each pair of
-// leaves meets at exactly one node. across(left, right) gives the counts
-// of the pairs that meet at the node of those two children.
+// leaves meets at exactly one node. across(leftFrom, rightFrom, rightTo)
+// gives the counts of the pairs that meet at the node whose children hold
+// the leaves [leftFrom, rightFrom) and [rightFrom, rightTo).
 template <typename Across>
 __attribute__((always_inline)) inline void sumAtNodes(const PuzzleTree& tree, PuzzleScratch& s, Across across)
 {
     const auto& nodes = tree.nodes();
-    for (int node : tree.postOrder()) {
-        const PuzzleTree::Node& at = nodes[static_cast<std::size_t>(node)];
+    const std::vector<int>& order = tree.postOrder();
+    const std::vector<int>& first = tree.firstLeaf();
+    const std::vector<int>& end = tree.endLeaf();
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::size_t node = static_cast<std::size_t>(order[k]);
+        const PuzzleTree::Node& at = nodes[node];
         if (at.taxon >= 0) {
-            s.inside[static_cast<std::size_t>(node)] = 0;
+            s.inside[node] = 0;
             continue;
         }
         const std::size_t left = static_cast<std::size_t>(at.child[0]);
         const std::size_t right = static_cast<std::size_t>(at.child[1]);
-        s.inside[static_cast<std::size_t>(node)] = s.inside[left] + s.inside[right] + across(left, right);
+        // The second child's subtree ends just before its parent, and
+        // starts where the first child's ends.
+        s.inside[node] = s.inside[left] + s.inside[right] +
+                         across(static_cast<std::size_t>(first[k]), static_cast<std::size_t>(first[k - 1]),
+                                static_cast<std::size_t>(end[k]));
     }
 }
 
@@ -88,14 +97,8 @@ void sumInside(const PuzzleTree& tree, PuzzleScratch& s)
         }
         return sum;
     };
-    const std::vector<int>& first = tree.firstLeaf();
-    const std::vector<int>& end = tree.endLeaf();
-    sumAtNodes(tree, s, [&](std::size_t left, std::size_t right) {
-        const std::size_t leftFrom = static_cast<std::size_t>(first[left]);
-        const std::size_t leftTo = static_cast<std::size_t>(end[left]);
-        const std::size_t rightFrom = static_cast<std::size_t>(first[right]);
-        const std::size_t rightTo = static_cast<std::size_t>(end[right]);
-        return block(leftFrom, leftTo, rightFrom, rightTo) + block(rightFrom, rightTo, leftFrom, leftTo);
+    sumAtNodes(tree, s, [&](std::size_t leftFrom, std::size_t rightFrom, std::size_t rightTo) {
+        return block(leftFrom, rightFrom, rightFrom, rightTo) + block(rightFrom, rightTo, leftFrom, rightFrom);
     });
 }
 
@@ -172,9 +175,8 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     const std::size_t edges = order.size() - 2;
     s.penalty.resize(edges);
     for (std::size_t k = 0; k < edges; ++k) {
-        const std::size_t v = static_cast<std::size_t>(order[k]);
-        s.penalty[k] = s.pairSum[static_cast<std::size_t>(end[v])] - s.pairSum[static_cast<std::size_t>(first[v])] -
-                       2 * s.inside[v];
+        s.penalty[k] = s.pairSum[static_cast<std::size_t>(end[k])] - s.pairSum[static_cast<std::size_t>(first[k])] -
+                       2 * s.inside[static_cast<std::size_t>(order[k])];
     }
 }
 

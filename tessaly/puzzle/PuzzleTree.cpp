@@ -1,5 +1,7 @@
 #include "tessaly/puzzle/PuzzleTree.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 PuzzleTree::PuzzleTree(const int* best)
@@ -10,32 +12,28 @@ PuzzleTree::PuzzleTree(const int* best)
 void PuzzleTree::restart(const int* best)
 {
     nodes_.clear();
-    firstLeaf_.clear();
-    endLeaf_.clear();
     leafTaxa_.assign(best, best + 4);
-    addNode(-1, -1, 0, 4);
-    const int first = addNode(ROOT, -1, 0, 2);
-    const int second = addNode(ROOT, -1, 2, 4);
+    addNode(-1, -1);
+    const int first = addNode(ROOT, -1);
+    const int second = addNode(ROOT, -1);
     nodes_[ROOT].child[0] = first;
     nodes_[ROOT].child[1] = second;
     for (int side = 0; side < 2; ++side) {
         const int cherry = side == 0 ? first : second;
-        for (int c = 0; c < 2; ++c) {
-            const int leaf = 2 * side + c;
-            nodes_[static_cast<std::size_t>(cherry)].child[c] = addNode(cherry, best[leaf], leaf, leaf + 1);
-        }
+        for (int c = 0; c < 2; ++c)
+            nodes_[static_cast<std::size_t>(cherry)].child[c] = addNode(cherry, best[2 * side + c]);
     }
     postOrder_.assign({3, 4, first, 5, 6, second, ROOT});
+    firstLeaf_.assign({0, 1, 0, 2, 3, 2, 0});
+    endLeaf_.assign({1, 2, 2, 3, 4, 4, 4});
 }
 
-int PuzzleTree::addNode(int parent, int taxon, int first, int end)
+int PuzzleTree::addNode(int parent, int taxon)
 {
     Node node;
     node.parent = parent;
     node.taxon = taxon;
     nodes_.push_back(node);
-    firstLeaf_.push_back(first);
-    endLeaf_.push_back(end);
     return static_cast<int>(nodes_.size()) - 1;
 }
 
@@ -43,31 +41,47 @@ void PuzzleTree::linkAt(std::size_t position, int taxon)
 {
     const int node = postOrder_[position];
     const int parent = nodes_[static_cast<std::size_t>(node)].parent;
-    // The new leaf takes the position after the node's leaves: the later
-    // ones move up by one, and so do the ends of the subtrees that hold the
-    // node; those that end with it are the parent and its ancestors up to
-    // the first that ends later, which the shift took along.
-    const int at = endLeaf_[static_cast<std::size_t>(node)];
-    for (int& first : firstLeaf_)
-        first += first >= at ? 1 : 0;
-    for (int& end : endLeaf_)
-        end += end > at ? 1 : 0;
-    for (int up = parent; up >= 0 && endLeaf_[static_cast<std::size_t>(up)] == at;
-         up = nodes_[static_cast<std::size_t>(up)].parent)
-        endLeaf_[static_cast<std::size_t>(up)] = at + 1;
-    leafTaxa_.insert(leafTaxa_.begin() + at, taxon);
+    const int first = firstLeaf_[position];
+    // The new leaf takes the position after the node's leaves; the later
+    // leaves move up by one.
+    const int at = endLeaf_[position];
+    leafTaxa_.push_back(taxon);
+    std::copy_backward(leafTaxa_.begin() + at, leafTaxa_.end() - 1, leafTaxa_.end());
+    leafTaxa_[static_cast<std::size_t>(at)] = taxon;
 
-    const int inner = addNode(parent, -1, firstLeaf_[static_cast<std::size_t>(node)], at + 1);
-    const int leaf = addNode(inner, taxon, at, at + 1);
+    const int inner = addNode(parent, -1);
+    const int leaf = addNode(inner, taxon);
     Node& above = nodes_[static_cast<std::size_t>(parent)];
     above.child[above.child[0] == node ? 0 : 1] = inner;
     nodes_[static_cast<std::size_t>(inner)].child[0] = node;
     nodes_[static_cast<std::size_t>(inner)].child[1] = leaf;
     nodes_[static_cast<std::size_t>(node)].parent = inner;
+
     // The new leaf and node follow the split node's subtree, which ends
-    // with the node itself.
-    const auto after = postOrder_.begin() + static_cast<std::ptrdiff_t>(position) + 1;
-    postOrder_.insert(after, {leaf, inner});
+    // with the node itself. The entries before it lie within or left of
+    // it and keep their runs; those after it are its ancestors, which now
+    // hold the new leaf too, and the subtrees to its right, which move up
+    // by one: all of them end one later, and those that start at or past
+    // the new leaf start one later.
+    const std::size_t from = position + 1;
+    for (std::vector<int>* entries : {&postOrder_, &firstLeaf_, &endLeaf_}) {
+        entries->push_back(0);
+        entries->push_back(0);
+        std::copy_backward(entries->begin() + static_cast<std::ptrdiff_t>(from), entries->end() - 2, entries->end());
+    }
+    const std::size_t count = postOrder_.size();
+    int* firsts = firstLeaf_.data();
+    int* ends = endLeaf_.data();
+    for (std::size_t k = from + 2; k < count; ++k) {
+        firsts[k] += firsts[k] >= at ? 1 : 0;
+        ends[k] += 1;
+    }
+    postOrder_[from] = leaf;
+    firstLeaf_[from] = at;
+    endLeaf_[from] = at + 1;
+    postOrder_[from + 1] = inner;
+    firstLeaf_[from + 1] = first;
+    endLeaf_[from + 1] = at + 1;
 }
 
 void PuzzleTree::appendNewick(int node, char*& at) const

@@ -41,9 +41,11 @@ public:
     const std::vector<int>& postOrder() const { return postOrder_; }
     bool isLeaf(int node) const { return nodes_[static_cast<std::size_t>(node)].taxon >= 0; }
 
-    // The leaves' taxa in text order, and per node the positions [first, end)
-    // in it of the leaves under the node: in post-order the leaves come in
-    // text order, so a subtree's leaves are one run.
+    // The leaves' taxa in text order, and per entry of the post-order the
+    // positions [first, end) in it of the leaves under that node: in
+    // post-order the leaves come in text order, so a subtree's leaves are
+    // one run. Kept by entry rather than by node so that a step reads an
+    // edge's run where it reads the edge.
     const std::vector<int>& leafTaxa() const { return leafTaxa_; }
     const std::vector<int>& firstLeaf() const { return firstLeaf_; }
     const std::vector<int>& endLeaf() const { return endLeaf_; }
@@ -81,7 +83,7 @@ public:
     static long double newickBytes(int n);
 
 private:
-    int addNode(int parent, int taxon, int first, int end);
+    int addNode(int parent, int taxon);
     void appendNewick(int node, char*& at) const;
 
     std::vector<Node> nodes_;

@@ -74,7 +74,8 @@ TEST(PuzzleTree, KeepsTheLeafOrderAndEachSubtreesRunOfLeaves)
         PuzzleTree tree(START);
         for (int x = 4; x < n; ++x) {
             puzzleStep(tree, x, QuartetTable(n), static_cast<int>(generator() % 1000), scratch);
-            // A walk of the post-order finds them afresh.
+            // A walk of the post-order finds them afresh, by node, then
+            // in the post-order's entries.
             std::vector<int> taxa, first(tree.nodes().size()), end(tree.nodes().size());
             for (int node : tree.postOrder()) {
                 const PuzzleTree::Node& at = tree.nodes()[static_cast<std::size_t>(node)];
@@ -88,9 +89,14 @@ TEST(PuzzleTree, KeepsTheLeafOrderAndEachSubtreesRunOfLeaves)
                     end[v] = end[static_cast<std::size_t>(at.child[1])];
                 }
             }
+            std::vector<int> firstOfEntry, endOfEntry;
+            for (int node : tree.postOrder()) {
+                firstOfEntry.push_back(first[static_cast<std::size_t>(node)]);
+                endOfEntry.push_back(end[static_cast<std::size_t>(node)]);
+            }
             ASSERT_EQ(tree.leafTaxa(), taxa) << tree.newick();
-            ASSERT_EQ(tree.firstLeaf(), first) << tree.newick();
-            ASSERT_EQ(tree.endLeaf(), end) << tree.newick();
+            ASSERT_EQ(tree.firstLeaf(), firstOfEntry) << tree.newick();
+            ASSERT_EQ(tree.endLeaf(), endOfEntry) << tree.newick();
         }
     }
 }
@@ -241,21 +247,21 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
             // its quartet with x does not pair with x.
             if (p == 4 || p == n / 2 || p == n - 1) {
                 const std::vector<int>& taxa = tree.leafTaxa();
-                const std::size_t nodes = tree.nodes().size();
-                std::vector<std::int64_t> expected(nodes, 0);
+                const std::size_t entries = tree.postOrder().size();
+                std::vector<std::int64_t> expected(entries, 0);
                 for (std::size_t i = 0; i < taxa.size(); ++i)
                     for (std::size_t j = i + 1; j < taxa.size(); ++j)
                         for (std::size_t k = j + 1; k < taxa.size(); ++k) {
                             int best[4];
                             table.bestOf(x, taxa[i], taxa[j], taxa[k], best);
                             const int* apart = x == best[0] || x == best[1] ? best + 2 : best;
-                            // Positions in leaf order, and each node's run of them.
+                            // Positions in leaf order, and each entry's run of them.
                             const auto where = [&taxa](int taxon) {
                                 return static_cast<int>(std::find(taxa.begin(), taxa.end(), taxon) - taxa.begin());
                             };
                             const int b = where(apart[0]);
                             const int c = where(apart[1]);
-                            for (std::size_t v = 0; v < nodes; ++v) {
+                            for (std::size_t v = 0; v < entries; ++v) {
                                 const auto in = [&](int at) {
                                     return tree.firstLeaf()[v] <= at && at < tree.endLeaf()[v];
                                 };
@@ -269,7 +275,7 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
                         const int node = tree.postOrder()[k];
                         if (!tree.hasEdge(node))
                             continue;
-                        ASSERT_EQ(scratch.penalty[k], expected[static_cast<std::size_t>(node)])
+                        ASSERT_EQ(scratch.penalty[k], expected[k])
                             << n << " taxa, " << taxa.size() << " leaves, way " << static_cast<int>(way);
                     }
                 }
