@@ -118,6 +118,11 @@ void BM_FillQuartetTable(benchmark::State& state)
 BENCHMARK(BM_FillQuartetTable)
     ->Args({12, 1000, 1})->Args({40, 500, 1})->Args({40, 500, 0})->Args({100, 500, 1})->Args({100, 500, 0})
     ->Args({300, 500, 1})->Args({300, 500, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+// The largest data set's fill, once each: on one thread it takes minutes, and
+// the table 3 GB; the two figures' ratio is the fill's scaling.
+BENCHMARK(BM_FillQuartetTable)
+    ->Args({477, 500, 1})->Args({477, 500, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 // Each scorer's fill, with the time per quartet. Arguments: scorer (0
 // invariants, 1 four-point, 2 ml, 3 ml with weights, 4 four-point under

@@ -4,6 +4,7 @@
 #include "tessaly/quartet/QuartetPairs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -54,6 +55,51 @@ void QuartetTable::record(const int* s, int topology)
         const int a = s[paired[0]];
         bits_[rows_.offset(s[position], s[paired[1]], s[paired[2]]) + static_cast<std::size_t>(a / 8)] |=
             static_cast<unsigned char>(1u << (a % 8));
+    }
+}
+
+void QuartetTable::recordRun(int from, int count, int s1, int s2, int s3, const int* topology)
+{
+    const std::size_t rowBytes = rows_.rowBytes;
+    // Per topology: the row of s0's own rows where its bit goes, and that
+    // bit's byte and value; the two rows of the triangles of s1, s2 and s3
+    // whose column is s0, one row apart from one s0 to the next, and their
+    // bits; the row of the taxon that s0 partners.
+    struct Writes {
+        std::size_t own;
+        unsigned char ownBit;
+        std::size_t column[2];
+        unsigned char columnBit[2];
+        unsigned char* partnered;
+    };
+    auto bitOf = [](int a) { return static_cast<unsigned char>(1u << (a % 8)); };
+    auto byteOf = [](int a) { return static_cast<std::size_t>(a / 8); };
+    auto columnRows = [&](int x, int c, int a) { return rows_.taxonOffset(x) + rows_.triangleOffset(c) + byteOf(a); };
+    unsigned char* bits = bits_.data();
+    const Writes writes[3] = {
+        {rows_.triangleOffset(s3) + rows_.columnOffset(s2) + byteOf(s1), bitOf(s1),
+         {columnRows(s2, s1, s3), columnRows(s3, s1, s2)}, {bitOf(s3), bitOf(s2)}, bits + rows_.offset(s1, s2, s3)},
+        {rows_.triangleOffset(s3) + rows_.columnOffset(s1) + byteOf(s2), bitOf(s2),
+         {columnRows(s1, s2, s3), columnRows(s3, s2, s1)}, {bitOf(s3), bitOf(s1)}, bits + rows_.offset(s2, s1, s3)},
+        {rows_.triangleOffset(s2) + rows_.columnOffset(s1) + byteOf(s3), bitOf(s3),
+         {columnRows(s1, s3, s2), columnRows(s2, s3, s1)}, {bitOf(s2), bitOf(s1)}, bits + rows_.offset(s3, s1, s2)},
+    };
+    const int first = from - from % 8;
+    std::uint64_t partners[3] = {};
+    for (int q = 0; q < count; ++q) {
+        const int s0 = from + q;
+        const Writes& w = writes[topology[q]];
+        bits[rows_.taxonOffset(s0) + w.own] |= w.ownBit;
+        const std::size_t column = static_cast<std::size_t>(s0) * rowBytes;
+        bits[w.column[0] + column] |= w.columnBit[0];
+        bits[w.column[1] + column] |= w.columnBit[1];
+        partners[topology[q]] |= std::uint64_t(1) << (s0 - first);
+    }
+    // Only the bytes that hold a quartet of the run: the others may be
+    // another thread's.
+    for (int t = 0; t < 3; ++t) {
+        for (int byte = first / 8; byte <= (from + count - 1) / 8; ++byte)
+            writes[t].partnered[byte] |= static_cast<unsigned char>(partners[t] >> (8 * (byte - first / 8)));
     }
 }
 

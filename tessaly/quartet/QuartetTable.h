@@ -38,6 +38,13 @@ public:
     static constexpr int RECORD_BLOCK = 8;
     void record(const int* s, int topology);
 
+    // record for the run of quartets (s0, s1, s2, s3), s0 from `from` to
+    // from + count - 1 < s1, quartet s0 of topology topology[s0 - from]
+    // (from % 8 + count <= 64). The rows of s1, s2 and s3 paired with the
+    // pair that s0 leaves are the same for the whole run: their bits are
+    // gathered and written a byte at a time.
+    void recordRun(int from, int count, int s1, int s2, int s3, const int* topology);
+
     // Tables of fewer taxa hold the row of x and b < c also at
     // triangleOffset(b) + columnOffset(c) past rowsOf(x), so that the rows of
     // a taxon's pairs with any others lie one add from its triangle: the

@@ -76,13 +76,23 @@ TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const 
     std::int64_t counts[BATCH * NUM_CLASSES] = {};
     std::int64_t counted[BATCH] = {};
     TopologyChoice choice[BATCH];
+    int topology[BATCH];
+    // The batch's runs of quartets that differ in s0 alone: where each
+    // begins in the batch.
+    int runStart[BATCH + 1];
+    int runs = 0;
     int held = 0;
     TaskCounts found;
     auto flush = [&] {
         scorer.choose(quartet, counts, counted, held, choice, weights != nullptr ? posterior : nullptr);
         for (int q = 0; q < held; ++q) {
-            table.record(quartet[q], choice[q].topology);
+            topology[q] = choice[q].topology;
             found.tied += choice[q].tied ? 1 : 0;
+        }
+        runStart[runs] = held;
+        for (int r = 0; r < runs; ++r) {
+            const int* s = quartet[runStart[r]];
+            table.recordRun(s[0], runStart[r + 1] - runStart[r], s[1], s[2], s[3], &topology[runStart[r]]);
         }
         if (weights != nullptr) {
             for (int q = 0; q < held; ++q)
@@ -98,6 +108,7 @@ TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const 
             }
         }
         held = 0;
+        runs = 0;
     };
     std::vector<std::uint64_t> triple(masks != nullptr ? TRIPLE_MASKS * masks->words() : 0);
     const int highEnd = std::min(n, task.high * BLOCK + BLOCK);
@@ -116,6 +127,7 @@ TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const 
                         masks->combineTriple(s1, s2, s3, triple.data());
                     for (int s0 = from; s0 < to;) {
                         const int run = std::min(to - s0, BATCH - held);
+                        runStart[runs++] = held;
                         if (masks != nullptr)
                             masks->countClassesBelow(triple.data(), s1, s2, s3, s0, s0 + run,
                                                      &counts[held * NUM_CLASSES], &counted[held]);

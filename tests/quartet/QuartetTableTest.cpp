@@ -100,6 +100,40 @@ TEST(QuartetTable, RowsOfSeveralWordsHoldEachQuartetOnce)
     }
 }
 
+TEST(QuartetTable, ARunRecordsWhatItsQuartetsRecordOneByOne)
+{
+    // Runs that begin anywhere in a byte and end anywhere below s1, in rows
+    // of one to several bytes.
+    struct Case {
+        int n;
+        int from;
+        int count;
+        int s1;
+        int s2;
+        int s3;
+    };
+    const Case cases[] = {{4, 0, 1, 1, 2, 3},      {12, 3, 5, 8, 9, 11},    {40, 0, 32, 33, 34, 39},
+                          {70, 37, 27, 64, 65, 69}, {70, 7, 57, 64, 66, 68}, {100, 32, 1, 33, 50, 99}};
+    std::mt19937 generator(7);
+    for (const Case& c : cases) {
+        QuartetTable run(c.n);
+        QuartetTable single(c.n);
+        std::vector<int> topology(static_cast<std::size_t>(c.count));
+        for (int& t : topology)
+            t = static_cast<int>(generator() % 3);
+        run.recordRun(c.from, c.count, c.s1, c.s2, c.s3, topology.data());
+        for (int q = 0; q < c.count; ++q) {
+            const int s[4] = {c.from + q, c.s1, c.s2, c.s3};
+            single.record(s, topology[static_cast<std::size_t>(q)]);
+        }
+        for (int x = 0; x < c.n; ++x)
+            for (int b = 1; b < c.n; ++b)
+                for (int a = 0; a < b; ++a)
+                    ASSERT_TRUE(std::equal(run.row(x, a, b), run.row(x, a, b) + run.rowBytes(), single.row(x, a, b)))
+                        << c.n << " taxa, run from " << c.from;
+    }
+}
+
 TEST(QuartetTable, IsTheSameForEveryThreadCountAndCountsTies)
 {
     // Enough quartets that the work is shared out.
