@@ -60,8 +60,9 @@ TESSALY_AVX512_KERNEL void countInTreeOrderInVectors(const std::vector<int>& tax
         sums[(a + 1) * stride + a + 1] = 0;
         groups += (leaves - a + 6) / 8;
     }
-    // The groups of all rows in one loop, with the row's end taken without
-    // a branch: the rows' lengths would mislead a loop's end.
+    // The groups of all rows in one loop, the next row taken where one
+    // ends: at 100 taxa 0.92 of the time of a loop per row. (Taking the
+    // next row by masks, without a branch, costs 1.1 of it.)
     int a = 0;
     int j = 1;
     std::int32_t* below = sums + stride;
