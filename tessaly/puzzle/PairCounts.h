@@ -18,13 +18,15 @@ namespace tessaly {
 // Tree order, for a table of fewer than MEMORY_ORDER_FROM taxa: the sums of
 // the pairs' counts over the leaf positions in text order into s.prefix,
 // s.prefix[a * sumsStride(leaves) + b] for a <= b the sum over the pairs
-// i < j with i < a and j < b. `rows` are x's rows, in a table mirrored
-// below MEMORY_ORDER_FROM taxa, `words` the 64-bit words a row spans (at
-// most 2 there).
-static_assert(MEMORY_ORDER_FROM <= QuartetTable::MIRRORED_BELOW, "the tree order reads a mirrored table");
-void countInTreeOrderPlain(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
-void countInTreeOrderPopcnt(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
-void countInTreeOrderAvx512(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s);
+// i < j with i < a and j < b. `rows` are x's rows, `mirrored` whether the
+// table holds each row twice (QuartetTable::mirrored), `words` the 64-bit
+// words a row spans (at most 2 below MEMORY_ORDER_FROM taxa).
+void countInTreeOrderPlain(int words, bool mirrored, const std::vector<int>& taxa, const unsigned char* rows,
+                           PuzzleScratch& s);
+void countInTreeOrderPopcnt(int words, bool mirrored, const std::vector<int>& taxa, const unsigned char* rows,
+                            PuzzleScratch& s);
+void countInTreeOrderAvx512(int words, bool mirrored, const std::vector<int>& taxa, const unsigned char* rows,
+                            PuzzleScratch& s);
 
 // Memory order: every pair {b, c} of the tree's taxa counted for c
 // ascending and b ascending below it, the order in which the table holds
@@ -39,17 +41,17 @@ std::uint64_t countLeastPlain(const std::int64_t* penalty, std::size_t edges, st
 std::uint64_t countLeastAvx2(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
 std::uint64_t countLeastAvx512(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
 
-inline void countInTreeOrder(InstructionSet set, int words, const std::vector<int>& taxa, const unsigned char* rows,
-                             PuzzleScratch& s)
+inline void countInTreeOrder(InstructionSet set, int words, bool mirrored, const std::vector<int>& taxa,
+                             const unsigned char* rows, PuzzleScratch& s)
 {
 #ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
-        return countInTreeOrderAvx512(words, taxa, rows, s);
+        return countInTreeOrderAvx512(words, mirrored, taxa, rows, s);
     if (set >= InstructionSet::popcnt)
-        return countInTreeOrderPopcnt(words, taxa, rows, s);
+        return countInTreeOrderPopcnt(words, mirrored, taxa, rows, s);
 #endif
     (void)set;
-    countInTreeOrderPlain(words, taxa, rows, s);
+    countInTreeOrderPlain(words, mirrored, taxa, rows, s);
 }
 
 inline void countInMemoryOrder(InstructionSet set, const QuartetTable& table, int x, PuzzleScratch& s)

@@ -2,9 +2,10 @@
 
 namespace tessaly {
 
-void countInTreeOrderPlain(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s)
+void countInTreeOrderPlain(int words, bool mirrored, const std::vector<int>& taxa, const unsigned char* rows,
+                           PuzzleScratch& s)
 {
-    pairs::countInTreeOrderInWords<InstructionSet::plain>(words, taxa, rows, s);
+    pairs::countInTreeOrderInWords<InstructionSet::plain>(words, mirrored, taxa, rows, s);
 }
 
 void countInMemoryOrderPlain(const QuartetTable& table, int x, PuzzleScratch& s)

@@ -2,9 +2,10 @@
 
 namespace tessaly {
 
-TESSALY_POPCNT_KERNEL void countInTreeOrderPopcnt(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s)
+TESSALY_POPCNT_KERNEL void countInTreeOrderPopcnt(int words, bool mirrored, const std::vector<int>& taxa,
+                                                  const unsigned char* rows, PuzzleScratch& s)
 {
-    pairs::countInTreeOrderInWords<InstructionSet::popcnt>(words, taxa, rows, s);
+    pairs::countInTreeOrderInWords<InstructionSet::popcnt>(words, mirrored, taxa, rows, s);
 }
 
 TESSALY_POPCNT_KERNEL void countInMemoryOrderPopcnt(const QuartetTable& table, int x, PuzzleScratch& s)

@@ -44,12 +44,11 @@ struct WordRows {
 };
 
 // Tree order, row a + 1 of the sums from row a and the running sum of leaf
-// a's counts with the leaves after it. The table is mirrored: the row of
-// leaf a's pair with leaf j lies at a's triangle plus j's column. The loops
-// are the same for every tree shape, so that their branches are foreseen,
-// and the rows of the pairs come in tree order, which costs nothing while
-// the table lies in the cache.
-template <InstructionSet SET, int WORDS>
+// a's counts with the leaves after it. The loops are the same for every
+// tree shape, so that their branches are foreseen, and the rows of the
+// pairs come in tree order, which costs nothing while the table lies in the
+// cache.
+template <InstructionSet SET, int WORDS, bool MIRRORED>
 __attribute__((always_inline)) inline void countInTreeOrderOf(const std::vector<int>& taxa, const unsigned char* rows,
                                                               PuzzleScratch& s)
 {
@@ -60,23 +59,42 @@ __attribute__((always_inline)) inline void countInTreeOrderOf(const std::vector<
     std::int32_t* above = s.prefix.data();
     for (std::size_t a = 0; a < leaves; ++a, above += stride) {
         std::int32_t* below = above + stride;
-        const unsigned char* rowsOfA = rows + s.triangleAt[a];
+        const int ta = taxa[a];
+        const std::size_t triangleA = s.triangleAt[a];
+        const std::size_t columnA = s.columnAt[a];
         std::int32_t running = 0;
         below[a + 1] = above[a + 1];
         for (std::size_t j = a + 1; j < leaves; ++j) {
-            running += static_cast<std::int32_t>(countRow<SET, WORDS>(rowsOfA + s.columnAt[j], present));
+            // The row of the pair: in a mirrored table at a's triangle,
+            // else at the larger taxon's triangle and the smaller's column,
+            // chosen without a branch: which of two taxa is the larger is a
+            // coin toss that a branch would mispredict.
+            const std::size_t aAbove = triangleA + s.columnAt[j];
+            const std::size_t jAbove = s.triangleAt[j] + columnA;
+            const std::size_t select =
+                MIRRORED ? ~std::size_t(0) : std::size_t(0) - static_cast<std::size_t>(ta > taxa[j]);
+            running += static_cast<std::int32_t>(
+                countRow<SET, WORDS>(rows + ((aAbove & select) | (jAbove & ~select)), present));
             below[j + 1] = above[j + 1] + running;
         }
     }
 }
 
 template <InstructionSet SET>
-void countInTreeOrderInWords(int words, const std::vector<int>& taxa, const unsigned char* rows, PuzzleScratch& s)
+void countInTreeOrderInWords(int words, bool mirrored, const std::vector<int>& taxa, const unsigned char* rows,
+                             PuzzleScratch& s)
 {
-    if (words == 1)
-        countInTreeOrderOf<SET, 1>(taxa, rows, s);
-    else
-        countInTreeOrderOf<SET, 2>(taxa, rows, s);
+    if (mirrored) {
+        if (words == 1)
+            countInTreeOrderOf<SET, 1, true>(taxa, rows, s);
+        else
+            countInTreeOrderOf<SET, 2, true>(taxa, rows, s);
+    } else {
+        if (words == 1)
+            countInTreeOrderOf<SET, 1, false>(taxa, rows, s);
+        else
+            countInTreeOrderOf<SET, 2, false>(taxa, rows, s);
+    }
 }
 
 // Memory order, the table read forwards however the taxa lie in the tree.

@@ -147,7 +147,8 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
 {
     if (table.taxa() < MEMORY_ORDER_FROM) {
         placeLeaves(tree, table, s);
-        countInTreeOrder(s.set, static_cast<int>((table.rowBytes() + 7) / 8), tree.leafTaxa(), table.rowsOf(x), s);
+        countInTreeOrder(s.set, static_cast<int>((table.rowBytes() + 7) / 8), table.mirrored(), tree.leafTaxa(),
+                         table.rowsOf(x), s);
         penaltiesFromSums(tree, s.prefix.data(), s.ending, s.starting, s.penalty);
         return;
     }

@@ -48,9 +48,10 @@ public:
     // Tables of fewer taxa hold the row of x and b < c also at
     // triangleOffset(b) + columnOffset(c) past rowsOf(x), so that the rows of
     // a taxon's pairs with any others lie one add from its triangle: the
-    // puzzling reads small tables so. That doubles a table that fits the
-    // cache.
-    static constexpr int MIRRORED_BELOW = 128;
+    // puzzling reads small tables so. That doubles the table, which pays
+    // while it stays in the cache: at 100 taxa (13 MB) a tree took 0.8 of
+    // the time, at 120 (26 MB) twice the time, of the rows held once.
+    static constexpr int MIRRORED_BELOW = 104;
     bool mirrored() const { return rows_.mirroredTaxa != 0; }
     // Copies the row of every x and pair b < c to its second place; in a
     // table below MIRRORED_BELOW taxa, once every quartet is recorded.

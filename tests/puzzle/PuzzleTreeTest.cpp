@@ -227,8 +227,10 @@ TEST(PuzzleStep, PenaltyOfAnEdgeCountsTheQuartetsItContradicts)
 TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
 {
     std::mt19937 generator(17);
-    // Across the word sizes of a row and both orders of reading the table.
-    for (int n : {5, 12, 40, 64, 65, MEMORY_ORDER_FROM - 1, MEMORY_ORDER_FROM, 130}) {
+    // Across the word sizes of a row, the tables with rows held twice and
+    // once, and both orders of reading the table.
+    for (int n : {5, 12, 40, 64, 65, QuartetTable::MIRRORED_BELOW - 1, QuartetTable::MIRRORED_BELOW,
+                  MEMORY_ORDER_FROM - 1, MEMORY_ORDER_FROM, 130}) {
         QuartetTable table(n);
         int s[4] = {0, 1, 2, 3};
         for (std::int64_t q = 0; q < ncr(n, 4); ++q, nextQuartet(s))
