@@ -29,14 +29,20 @@ struct VectorRows {
     }
 };
 
+// The tree order eight pairs at a time, their running sums taken in the
+// register. Row a + 1 first takes leaf a's running sums alone, so that the
+// rows do not wait for one another, and then the rows are summed down the
+// columns. Below the diagonal the rows keep what an earlier step left: the
+// sums there are not read.
+
 // The running sums of a group of eight pairs' counts from `running`, their
 // rows loaded one by one, which costs less than gathering them: the even
 // rows beside the odd rows in each 128-bit block, then sorted into words. A
 // row is read whole from its start, 8 or 16 bytes, which the table's
 // padding keeps inside it. The lanes are stored to `to`; returns the sums.
 template <int WORDS>
-TESSALY_AVX512_KERNEL inline __m512i sumGroup(const unsigned char* const* rowOf, const __m512i* presentWord,
-                                              __m512i running, __mmask8 lanes, std::int32_t* to)
+TESSALY_AVX512_KERNEL inline __m256i sumGroup(const unsigned char* const* rowOf, const __m512i* presentWord,
+                                              __m256i running, __mmask8 lanes, std::int32_t* to)
 {
     __m128i row[8];
     for (int i = 0; i < 8; ++i)
@@ -54,21 +60,18 @@ TESSALY_AVX512_KERNEL inline __m512i sumGroup(const unsigned char* const* rowOf,
     if (WORDS == 2)
         sum = _mm512_add_epi64(
             sum, _mm512_popcnt_epi64(_mm512_and_si512(_mm512_unpackhi_epi64(even, odd), presentWord[WORDS - 1])));
-    // The running sum over the lanes: each lane plus those 1, 2 and 4 below it.
-    const __m512i zero = _mm512_setzero_si512();
-    sum = _mm512_add_epi64(sum, _mm512_maskz_alignr_epi64(0xff, sum, zero, 7));
-    sum = _mm512_add_epi64(sum, _mm512_maskz_alignr_epi64(0xff, sum, zero, 6));
-    sum = _mm512_add_epi64(sum, _mm512_maskz_alignr_epi64(0xff, sum, zero, 4));
-    sum = _mm512_add_epi64(sum, running);
-    _mm256_mask_storeu_epi32(to, lanes, _mm512_maskz_cvtepi64_epi32(lanes, sum));
-    return sum;
+    // The running sum over the lanes in 32 bits: each lane plus those 1 and
+    // 2 below it in its half, then the low half's last added to the high.
+    __m256i sums = _mm512_cvtepi64_epi32(sum);
+    sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 4));
+    sums = _mm256_add_epi32(sums, _mm256_slli_si256(sums, 8));
+    sums = _mm256_mask_add_epi32(sums, 0xf0, sums, _mm256_permutevar8x32_epi32(sums, _mm256_set1_epi32(3)));
+    sums = _mm256_add_epi32(sums, running);
+    _mm256_mask_storeu_epi32(to, lanes, sums);
+    return sums;
 }
 
-// The tree order eight pairs at a time, their running sums taken in the
-// register. Row a + 1 first takes leaf a's running sums alone, so that the
-// rows do not wait for one another, and then the rows are summed down the
-// columns. Below the diagonal the rows keep what an earlier step left: the
-// sums there are not read.
+// Then each row of the sums plus those above it, 16 columns at a time.
 TESSALY_AVX512_KERNEL void sumDownColumns(int leaves, PuzzleScratch& s)
 {
     const int stride = static_cast<int>(sumsStride(static_cast<std::size_t>(leaves)));
@@ -84,6 +87,7 @@ TESSALY_AVX512_KERNEL void sumDownColumns(int leaves, PuzzleScratch& s)
     }
 }
 
+// The present taxa's words, each in every lane of a vector.
 template <int WORDS>
 TESSALY_AVX512_KERNEL inline void presentWords(const PuzzleScratch& s, __m512i* presentWord)
 {
@@ -109,7 +113,7 @@ TESSALY_AVX512_KERNEL void countInTreeOrderMirrored(const std::vector<int>& taxa
     // Held here: the vector stores could alias the vectors' own pointers.
     const std::size_t* triangle = s.triangleAt.data();
     const std::size_t* column = s.columnAt.data();
-    const __m512i lastLane = _mm512_set1_epi64(7);
+    const __m256i lastLane = _mm256_set1_epi32(7);
     std::int32_t* sums = s.prefix.data();
     int groups = 0;
     for (int a = 0; a < leaves; ++a) {
@@ -119,7 +123,7 @@ TESSALY_AVX512_KERNEL void countInTreeOrderMirrored(const std::vector<int>& taxa
     int a = 0;
     int j = 1;
     std::int32_t* below = sums + stride;
-    __m512i running = _mm512_setzero_si512();
+    __m256i running = _mm256_setzero_si256();
     for (int g = 0; g < groups; ++g) {
         const int left = leaves - j;
         const __mmask8 lanes = static_cast<__mmask8>(0xffu >> (8 - std::min(left, 8)));
@@ -127,9 +131,9 @@ TESSALY_AVX512_KERNEL void countInTreeOrderMirrored(const std::vector<int>& taxa
         const unsigned char* rowOf[8];
         for (int i = 0; i < 8; ++i)
             rowOf[i] = rowsOfA + column[j + i];
-        const __m512i sum = sumGroup<WORDS>(rowOf, presentWord, running, lanes, below + j + 1);
+        const __m256i sum = sumGroup<WORDS>(rowOf, presentWord, running, lanes, below + j + 1);
         const bool rowEnds = left <= 8;
-        running = _mm512_maskz_permutexvar_epi64(static_cast<__mmask8>(rowEnds ? 0 : 0xff), lastLane, sum);
+        running = _mm256_maskz_permutexvar_epi32(static_cast<__mmask8>(rowEnds ? 0 : 0xff), lastLane, sum);
         a += rowEnds;
         j = rowEnds ? a + 1 : j + 8;
         below += rowEnds ? stride : 0;
@@ -149,13 +153,13 @@ TESSALY_AVX512_KERNEL void countInTreeOrderOnce(const std::vector<int>& taxa, co
     const int stride = static_cast<int>(sumsStride(taxa.size()));
     const long long* triangle = reinterpret_cast<const long long*>(s.triangleAt.data());
     const long long* column = reinterpret_cast<const long long*>(s.columnAt.data());
-    const __m512i lastLane = _mm512_set1_epi64(7);
+    const __m256i lastLane = _mm256_set1_epi32(7);
     std::int32_t* below = s.prefix.data() + stride;
     for (int a = 0; a < leaves; ++a, below += stride) {
         const __m256i ta = _mm256_set1_epi32(taxa[static_cast<std::size_t>(a)]);
         const __m512i triangleA = _mm512_set1_epi64(triangle[a]);
         const __m512i columnA = _mm512_set1_epi64(column[a]);
-        __m512i running = _mm512_setzero_si512();
+        __m256i running = _mm256_setzero_si256();
         below[a + 1] = 0;
         for (int j = a + 1; j < leaves; j += 8) {
             const __mmask8 lanes = leaves - j >= 8 ? __mmask8(0xff) : __mmask8((1u << (leaves - j)) - 1);
@@ -168,8 +172,8 @@ TESSALY_AVX512_KERNEL void countInTreeOrderOnce(const std::vector<int>& taxa, co
             const unsigned char* rowOf[8];
             for (int i = 0; i < 8; ++i)
                 rowOf[i] = rows + offset[i];
-            running = _mm512_maskz_permutexvar_epi64(
-                0xff, lastLane, sumGroup<WORDS>(rowOf, presentWord, running, lanes, below + j + 1));
+            running = _mm256_permutexvar_epi32(lastLane,
+                                               sumGroup<WORDS>(rowOf, presentWord, running, lanes, below + j + 1));
         }
     }
     sumDownColumns(leaves, s);
