@@ -1,6 +1,10 @@
 #include "tessaly/quartet/HugePages.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -10,7 +14,7 @@ namespace {
 
 // Asked for before the memory is first written, where the system lets a
 // program ask.
-void askForHugePages(const void* start, std::size_t bytes)
+void askForHugePages(void* start, std::size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     const std::uintptr_t huge = std::uintptr_t(1) << 21;
@@ -26,13 +30,43 @@ void askForHugePages(const void* start, std::size_t bytes)
 
 } // namespace
 
-std::vector<unsigned char> zeroedOnHugePages(std::size_t bytes)
+ZeroedPages::ZeroedPages(std::size_t bytes)
 {
-    std::vector<unsigned char> zeroed;
-    zeroed.reserve(bytes);
-    askForHugePages(zeroed.data(), bytes);
-    zeroed.assign(bytes, 0);
-    return zeroed;
+    if (bytes == 0)
+        return;
+    // A large block comes straight from the system, whose pages read as zero
+    // until written, and calloc leaves them untouched; a small one may be
+    // memory used before, which calloc clears.
+    void* start = std::calloc(bytes, 1);
+    if (start == nullptr)
+        throw std::bad_alloc();
+    askForHugePages(start, bytes);
+    bytes_ = static_cast<unsigned char*>(start);
+    size_ = bytes;
+}
+
+ZeroedPages::ZeroedPages(const ZeroedPages& other) : ZeroedPages(other.size_)
+{
+    if (size_ > 0)
+        std::memcpy(bytes_, other.bytes_, size_);
+}
+
+ZeroedPages::ZeroedPages(ZeroedPages&& other) noexcept
+    : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+ZeroedPages& ZeroedPages::operator=(ZeroedPages other) noexcept
+{
+    std::swap(bytes_, other.bytes_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+ZeroedPages::~ZeroedPages()
+{
+    if (bytes_ != nullptr)
+        std::free(bytes_);
 }
 
 } // namespace tessaly

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tessaly/quartet/HugePages.h"
 #include "tessaly/quartet/PairRows.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace tessaly {
 
@@ -77,7 +77,7 @@ private:
 
     int n_ = 0;
     PairRows rows_;
-    std::vector<unsigned char> bits_;
+    ZeroedPages bits_;
 };
 
 } // namespace tessaly

@@ -1,6 +1,5 @@
 #include "tessaly/quartet/QuartetWeights.h"
 
-#include "tessaly/quartet/HugePages.h"
 #include "tessaly/quartet/QuartetPairs.h"
 
 #include <algorithm>
@@ -23,7 +22,7 @@ std::size_t bytesPerRow(int n)
 } // namespace
 
 QuartetWeights::QuartetWeights(int n)
-    : n_(n), rows_(n, bytesPerRow(n)), bytes_(zeroedOnHugePages(rows_.totalBytes(n) + PADDING))
+    : n_(n), rows_(n, bytesPerRow(n)), bytes_(rows_.totalBytes(n) + PADDING)
 {
 }
 

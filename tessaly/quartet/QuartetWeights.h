@@ -1,9 +1,9 @@
 #pragma once
 
+#include "tessaly/quartet/HugePages.h"
 #include "tessaly/quartet/PairRows.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace tessaly {
 
@@ -63,7 +63,7 @@ public:
 private:
     int n_ = 0;
     PairRows rows_;
-    std::vector<unsigned char> bytes_;
+    ZeroedPages bytes_;
 };
 
 } // namespace tessaly
