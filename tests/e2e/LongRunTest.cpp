@@ -178,13 +178,23 @@ TEST(Resume, AStoppedRunGoesOnToTheFilesOfAnUnbrokenRun)
         ASSERT_EQ(resumed.status, 0) << resumed.err;
         EXPECT_EQ(comparedFiles(work), expected);
         if (c.consenseRun >= 2) {
-            // The data sets done are not worked on again.
-            const int done = c.consenseRun - 1;
-            EXPECT_NE(resumed.err.find("tessaly: note: going on with the run of xA_R after data set " +
-                                       std::to_string(done) + " of 4 (Resume_xA_R)"),
-                      std::string::npos)
+            // The data sets done are not worked on again: those before the
+            // stopping consense, and after SIGINT also it and those behind
+            // it whose consense ended well before the signal reached it.
+            std::smatch note;
+            ASSERT_TRUE(std::regex_search(resumed.err, note,
+                                          std::regex("tessaly: note: going on with the run of xA_R after data set "
+                                                     "([0-9]) of 4 \\(Resume_xA_R\\)")))
                 << resumed.err;
-            EXPECT_EQ(resumed.out.rfind("Working on tree " + std::to_string(done + 1) + " ", 0), 0u) << resumed.out;
+            const int done = std::stoi(note[1]);
+            if (std::string(c.signal) == "KILL")
+                EXPECT_EQ(done, c.consenseRun - 1);
+            else
+                EXPECT_GE(done, c.consenseRun - 1);
+            if (done < 4)
+                EXPECT_EQ(resumed.out.rfind("Working on tree " + std::to_string(done + 1) + " ", 0), 0u) << resumed.out;
+            else
+                EXPECT_EQ(resumed.out.find("Working on tree "), std::string::npos) << resumed.out;
         }
     }
 }
