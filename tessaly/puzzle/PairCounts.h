@@ -36,10 +36,11 @@ void countInMemoryOrderPlain(const QuartetTable& table, int x, PuzzleScratch& s)
 void countInMemoryOrderPopcnt(const QuartetTable& table, int x, PuzzleScratch& s);
 void countInMemoryOrderAvx512(const QuartetTable& table, int x, PuzzleScratch& s);
 
-// The least of the penalties, and how many edges have it.
-std::uint64_t countLeastPlain(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
-std::uint64_t countLeastAvx2(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
-std::uint64_t countLeastAvx512(const std::int64_t* penalty, std::size_t edges, std::int64_t& least);
+// Among the edges whose penalty is the least, `least`, in edge order, the
+// one at position draw modulo their number.
+std::size_t leastEdgePlain(const std::int64_t* penalty, std::size_t edges, std::int64_t least, unsigned draw);
+std::size_t leastEdgeAvx2(const std::int64_t* penalty, std::size_t edges, std::int64_t least, unsigned draw);
+std::size_t leastEdgeAvx512(const std::int64_t* penalty, std::size_t edges, std::int64_t least, unsigned draw);
 
 inline void countInTreeOrder(InstructionSet set, int words, bool mirrored, const std::vector<int>& taxa,
                              const unsigned char* rows, PuzzleScratch& s)
@@ -66,17 +67,17 @@ inline void countInMemoryOrder(InstructionSet set, const QuartetTable& table, in
     countInMemoryOrderPlain(table, x, s);
 }
 
-inline std::uint64_t countLeast(InstructionSet set, const std::int64_t* penalty, std::size_t edges,
-                                std::int64_t& least)
+inline std::size_t leastEdge(InstructionSet set, const std::int64_t* penalty, std::size_t edges, std::int64_t least,
+                             unsigned draw)
 {
 #ifdef TESSALY_X86_KERNELS
     if (set == InstructionSet::avx512)
-        return countLeastAvx512(penalty, edges, least);
+        return leastEdgeAvx512(penalty, edges, least, draw);
     if (set == InstructionSet::avx2)
-        return countLeastAvx2(penalty, edges, least);
+        return leastEdgeAvx2(penalty, edges, least, draw);
 #endif
     (void)set;
-    return countLeastPlain(penalty, edges, least);
+    return leastEdgePlain(penalty, edges, least, draw);
 }
 
 } // namespace tessaly

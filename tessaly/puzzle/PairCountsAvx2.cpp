@@ -2,10 +2,10 @@
 
 namespace tessaly {
 
-TESSALY_AVX2_KERNEL __attribute__((flatten)) std::uint64_t countLeastAvx2(const std::int64_t* penalty,
-                                                                          std::size_t edges, std::int64_t& least)
+TESSALY_AVX2_KERNEL __attribute__((flatten)) std::size_t leastEdgeAvx2(const std::int64_t* penalty, std::size_t edges,
+                                                                       std::int64_t least, unsigned draw)
 {
-    return pairs::countLeastIn<InstructionSet::avx2>(penalty, edges, least);
+    return pairs::leastEdgeIn<InstructionSet::avx2>(penalty, edges, least, draw);
 }
 
 } // namespace tessaly

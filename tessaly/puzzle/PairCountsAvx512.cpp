@@ -204,10 +204,35 @@ TESSALY_AVX512_KERNEL __attribute__((flatten)) void countInMemoryOrderAvx512(con
     pairs::countInMemoryOrderWith(table, x, VectorRows(s, table.rowBytes()), s);
 }
 
-TESSALY_AVX512_KERNEL __attribute__((flatten)) std::uint64_t countLeastAvx512(const std::int64_t* penalty,
-                                                                              std::size_t edges, std::int64_t& least)
+// Which of the eight edges from `from` have the least penalty, one bit each.
+TESSALY_AVX512_KERNEL inline unsigned leastOfEight(const std::int64_t* penalty, std::size_t edges, std::size_t from,
+                                                   __m512i lowest)
 {
-    return pairs::countLeastIn<InstructionSet::avx512>(penalty, edges, least);
+    const __mmask8 lanes = edges - from >= 8 ? __mmask8(0xff) : static_cast<__mmask8>((1u << (edges - from)) - 1);
+    return static_cast<unsigned>(
+        _mm512_mask_cmpeq_epi64_mask(lanes, _mm512_maskz_loadu_epi64(lanes, penalty + from), lowest));
+}
+
+// Eight edges to a mask: one pass counts the least, another finds the
+// mask that holds the chosen edge.
+TESSALY_AVX512_KERNEL std::size_t leastEdgeAvx512(const std::int64_t* penalty, std::size_t edges, std::int64_t least,
+                                                  unsigned draw)
+{
+    const __m512i lowest = _mm512_set1_epi64(least);
+    unsigned count = 0;
+    for (std::size_t from = 0; from < edges; from += 8)
+        count += static_cast<unsigned>(__builtin_popcount(leastOfEight(penalty, edges, from, lowest)));
+    unsigned skip = draw % count;
+    for (std::size_t from = 0;; from += 8) {
+        unsigned mask = leastOfEight(penalty, edges, from, lowest);
+        const unsigned here = static_cast<unsigned>(__builtin_popcount(mask));
+        if (skip < here) {
+            for (; skip > 0; --skip)
+                mask &= mask - 1;
+            return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        skip -= here;
+    }
 }
 
 } // namespace tessaly

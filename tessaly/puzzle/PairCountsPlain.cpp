@@ -13,9 +13,9 @@ void countInMemoryOrderPlain(const QuartetTable& table, int x, PuzzleScratch& s)
     pairs::countInMemoryOrderInWords<InstructionSet::plain>(table, x, s);
 }
 
-std::uint64_t countLeastPlain(const std::int64_t* penalty, std::size_t edges, std::int64_t& least)
+std::size_t leastEdgePlain(const std::int64_t* penalty, std::size_t edges, std::int64_t least, unsigned draw)
 {
-    return pairs::countLeastIn<InstructionSet::plain>(penalty, edges, least);
+    return pairs::leastEdgeIn<InstructionSet::plain>(penalty, edges, least, draw);
 }
 
 } // namespace tessaly

@@ -7,6 +7,7 @@
 
 #include "tessaly/puzzle/PairCounts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessaly::pairs {
@@ -145,19 +146,30 @@ void countInMemoryOrderInWords(const QuartetTable& table, int x, PuzzleScratch& 
     }
 }
 
-// Loops without branches on the penalties, which no predictor foresees.
+// Among the edges whose penalty is `least`, in edge order, the one at
+// position draw modulo their number: counted without branches on the
+// penalties, which no predictor foresees, then found eight edges at a time.
 template <InstructionSet SET>
-__attribute__((always_inline)) inline std::uint64_t countLeastIn(const std::int64_t* penalty, std::size_t edges,
-                                                                 std::int64_t& least)
+__attribute__((always_inline)) inline std::size_t leastEdgeIn(const std::int64_t* penalty, std::size_t edges,
+                                                              std::int64_t least, unsigned draw)
 {
-    std::int64_t lowest = INT64_MAX;
+    unsigned count = 0;
     for (std::size_t e = 0; e < edges; ++e)
-        lowest = penalty[e] < lowest ? penalty[e] : lowest;
-    std::uint64_t count = 0;
-    for (std::size_t e = 0; e < edges; ++e)
-        count += penalty[e] == lowest ? 1 : 0;
-    least = lowest;
-    return count;
+        count += penalty[e] == least ? 1 : 0;
+    unsigned skip = draw % count;
+    for (std::size_t from = 0;; from += 8) {
+        unsigned mask = 0;
+        const std::size_t width = std::min<std::size_t>(8, edges - from);
+        for (std::size_t i = 0; i < width; ++i)
+            mask |= (penalty[from + i] == least ? 1u : 0u) << i;
+        const unsigned here = static_cast<unsigned>(__builtin_popcount(mask));
+        if (skip < here) {
+            for (; skip > 0; --skip)
+                mask &= mask - 1;
+            return from + static_cast<std::size_t>(__builtin_ctz(mask));
+        }
+        skip -= here;
+    }
 }
 
 } // namespace tessaly::pairs

@@ -55,15 +55,14 @@ void sumOverLeafOrder(std::size_t leaves, std::int32_t* pairs, Sum* sums)
 // smaller leaf before f, and P[e][m] - P[e][e] - P[f][m] + P[f][e] with it
 // inside: 2 P[f][e] + ending[e] - starting[f], with the leaf positions'
 // terms taken once. Writes every edge's penalty, in edge order, to
-// `penalty`.
+// `penalty` (room for the edges; ending and starting, for the leaves and
+// one more) and returns the least of them.
 template <typename Sum>
-void penaltiesFromSums(const PuzzleTree& tree, const Sum* sums, std::vector<std::int64_t>& ending,
-                       std::vector<std::int64_t>& starting, std::vector<std::int64_t>& penalty)
+std::int64_t penaltiesFromSums(const PuzzleTree& tree, const Sum* sums, std::int64_t* ending, std::int64_t* starting,
+                               std::int64_t* penalty)
 {
     const std::size_t leaves = tree.leafTaxa().size();
     const std::size_t stride = sumsStride(leaves);
-    ending.resize(leaves + 1);
-    starting.resize(leaves + 1);
     for (std::size_t a = 0; a <= leaves; ++a) {
         const Sum* row = sums + a * stride;
         ending[a] = std::int64_t(row[leaves]) - row[a];
@@ -71,14 +70,14 @@ void penaltiesFromSums(const PuzzleTree& tree, const Sum* sums, std::vector<std:
     }
     const int* firsts = tree.firstLeaf().data();
     const int* ends = tree.endLeaf().data();
-    // The edges are the post-order but for its last two nodes.
-    const std::size_t edges = tree.postOrder().size() - 2;
-    penalty.resize(edges);
-    for (std::size_t k = 0; k < edges; ++k) {
+    std::int64_t least = INT64_MAX;
+    for (std::size_t k = 0; k < tree.edgeCount(); ++k) {
         const std::size_t f = static_cast<std::size_t>(firsts[k]);
         const std::size_t e = static_cast<std::size_t>(ends[k]);
         penalty[k] = 2 * std::int64_t(sums[f * stride + e]) + ending[e] - starting[f];
+        least = std::min(least, penalty[k]);
     }
+    return least;
 }
 
 } // namespace tessaly

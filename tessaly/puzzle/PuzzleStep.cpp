@@ -73,9 +73,41 @@ void placeLeaves(const PuzzleTree& tree, const QuartetTable& table, PuzzleScratc
         s.columnAt[i] = table.columnOffset(taxa[i]);
     }
     markTaxa<2>(taxa, s);
-    const std::size_t stride = sumsStride(taxa.size());
-    s.prefix.resize(stride * (taxa.size() + 1));
+}
+
+// After a step put `taxon` in at leaf position `at`: its offsets there,
+// the others' moved up, and its bit. The columns' entries past the leaves
+// stay whatever columns they held (the kernels read those and drop them).
+void placeNewLeaf(int taxon, std::size_t at, const QuartetTable& table, PuzzleScratch& s)
+{
+    for (std::vector<std::size_t>* offsets : {&s.triangleAt, &s.columnAt}) {
+        offsets->push_back(0);
+        std::copy_backward(offsets->begin() + static_cast<std::ptrdiff_t>(at), offsets->end() - 1, offsets->end());
+    }
+    s.triangleAt[at] = table.triangleOffset(taxon);
+    s.columnAt[at] = table.columnOffset(taxon);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(s.present.data());
+    bytes[taxon / 8] = static_cast<unsigned char>(bytes[taxon / 8] | 1u << (taxon % 8));
+}
+
+// The tree order's sums for `leaves` leaves start from a row of zeros.
+void clearFirstRow(std::size_t leaves, PuzzleScratch& s)
+{
+    const std::size_t stride = sumsStride(leaves);
+    if (s.prefix.size() < stride * (leaves + 1))
+        s.prefix.resize(stride * (leaves + 1));
     std::fill(s.prefix.begin(), s.prefix.begin() + static_cast<std::ptrdiff_t>(stride), 0);
+}
+
+// In tree order, the penalties of a tree whose leaves' offsets and taxa
+// are placed; returns the least.
+std::int64_t penaltiesInTreeOrder(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
+{
+    const std::size_t leaves = tree.leafTaxa().size();
+    clearFirstRow(leaves, s);
+    countInTreeOrder(s.set, static_cast<int>((table.rowBytes() + 7) / 8), table.mirrored(), tree.leafTaxa(),
+                     table.rowsOf(x), s);
+    return penaltiesFromSums(tree, s.prefix.data(), s.ending.data(), s.starting.data(), s.penalty.data());
 }
 
 // Then the counts of the pairs that meet at each node from the matrix. The
@@ -143,17 +175,18 @@ unsigned long long PuzzleScratch::bytesFor(int n)
     return 2 * 88 * taxa + 64 + 13 * 32 + square;
 }
 
-void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
+std::int64_t edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& s)
 {
+    const std::size_t leaves = tree.leafTaxa().size();
+    const std::size_t edges = tree.edgeCount();
+    s.penalty.resize(edges);
     if (table.taxa() < MEMORY_ORDER_FROM) {
+        s.ending.resize(leaves + 1);
+        s.starting.resize(leaves + 1);
         placeLeaves(tree, table, s);
-        countInTreeOrder(s.set, static_cast<int>((table.rowBytes() + 7) / 8), table.mirrored(), tree.leafTaxa(),
-                         table.rowsOf(x), s);
-        penaltiesFromSums(tree, s.prefix.data(), s.ending, s.starting, s.penalty);
-        return;
+        return penaltiesInTreeOrder(tree, x, table, s);
     }
 
-    const std::size_t leaves = tree.leafTaxa().size();
     placeTaxa(tree, table, s);
     s.pairSum.assign(leaves + 1, 0);
     s.inside.resize(tree.nodes().size());
@@ -173,29 +206,53 @@ void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, Puz
     const std::vector<int>& order = tree.postOrder();
     const std::vector<int>& first = tree.firstLeaf();
     const std::vector<int>& end = tree.endLeaf();
-    const std::size_t edges = order.size() - 2;
-    s.penalty.resize(edges);
+    std::int64_t least = INT64_MAX;
     for (std::size_t k = 0; k < edges; ++k) {
         s.penalty[k] = s.pairSum[static_cast<std::size_t>(end[k])] - s.pairSum[static_cast<std::size_t>(first[k])] -
                        2 * s.inside[static_cast<std::size_t>(order[k])];
+        least = std::min(least, s.penalty[k]);
     }
+    return least;
 }
 
-std::size_t leastPenaltyEdge(InstructionSet set, const std::vector<std::int64_t>& penalty, int draw)
+std::size_t leastPenaltyEdge(InstructionSet set, const std::vector<std::int64_t>& penalty, std::size_t edges,
+                             std::int64_t least, int draw)
 {
-    std::int64_t least;
-    const std::uint64_t candidates = countLeast(set, penalty.data(), penalty.size(), least);
-    unsigned skip = static_cast<unsigned>(static_cast<unsigned>(draw) % candidates);
-    for (std::size_t e = 0;; ++e) {
-        if (penalty[e] == least && skip-- == 0)
-            return e;
-    }
+    return leastEdge(set, penalty.data(), edges, least, static_cast<unsigned>(draw));
 }
 
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& s)
 {
-    edgePenalties(tree, x, table, s);
-    tree.linkAt(leastPenaltyEdge(s.set, s.penalty, draw), x);
+    puzzleSteps(tree, &x, &draw, 1, table, s);
+}
+
+void puzzleSteps(PuzzleTree& tree, const int* taxa, const int* draws, std::size_t count, const QuartetTable& table,
+                 PuzzleScratch& s)
+{
+    if (count == 0)
+        return;
+    if (table.taxa() >= MEMORY_ORDER_FROM) {
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::int64_t least = edgePenalties(tree, taxa[k], table, s);
+            tree.linkAt(leastPenaltyEdge(s.set, s.penalty, tree.edgeCount(), least, draws[k]), taxa[k]);
+        }
+        return;
+    }
+    // The tree order's inputs are kept from step to step: sized once for
+    // the last step, the leaves placed once, then each new leaf put in.
+    const std::size_t last = tree.leafTaxa().size() + count - 1;
+    s.penalty.resize(2 * last - 3);
+    s.ending.resize(last + 1);
+    s.starting.resize(last + 1);
+    s.prefix.resize(sumsStride(last) * (last + 1));
+    placeLeaves(tree, table, s);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::int64_t least = penaltiesInTreeOrder(tree, taxa[k], table, s);
+        const std::size_t edge = leastPenaltyEdge(s.set, s.penalty, tree.edgeCount(), least, draws[k]);
+        const std::size_t at = static_cast<std::size_t>(tree.endLeaf()[edge]);
+        tree.linkAt(edge, taxa[k]);
+        placeNewLeaf(taxa[k], at, table, s);
+    }
 }
 
 } // namespace tessaly

@@ -51,15 +51,22 @@ struct alignas(64) PuzzleScratch {
 // over the pairs it separates: from sums of the counts over the leaf order
 // for a table that lies in the cache, else with the rows read in the order
 // in which the table holds them and the sums gathered in one post-order
-// pass.
-void edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& scratch);
+// pass. Returns the least penalty.
+std::int64_t edgePenalties(const PuzzleTree& tree, int x, const QuartetTable& table, PuzzleScratch& scratch);
 
 // Inserts taxon x into the tree on an edge of least penalty: among those
 // edges, in edge order, the one at position draw modulo their number.
 void puzzleStep(PuzzleTree& tree, int x, const QuartetTable& table, int draw, PuzzleScratch& scratch);
 
-// The edge a step inserts its taxon on: among the edges of least penalty,
-// in edge order, the one at position draw modulo their number.
-std::size_t leastPenaltyEdge(InstructionSet set, const std::vector<std::int64_t>& penalty, int draw);
+// The steps of taxa[0], ..., taxa[count - 1] in turn, each with its draw:
+// the scratch keeps what one step leaves for the next.
+void puzzleSteps(PuzzleTree& tree, const int* taxa, const int* draws, std::size_t count, const QuartetTable& table,
+                 PuzzleScratch& scratch);
+
+// The edge a step inserts its taxon on: among the first `edges` penalties,
+// whose least is `least`, in edge order, the one at position draw modulo
+// the number of edges that have it.
+std::size_t leastPenaltyEdge(InstructionSet set, const std::vector<std::int64_t>& penalty, std::size_t edges,
+                             std::int64_t least, int draw);
 
 } // namespace tessaly

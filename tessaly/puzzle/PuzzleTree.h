@@ -50,6 +50,8 @@ public:
     const std::vector<int>& firstLeaf() const { return firstLeaf_; }
     const std::vector<int>& endLeaf() const { return endLeaf_; }
     int leafCount() const { return (static_cast<int>(nodes_.size()) + 2) / 2; }
+    // The edges are the post-order but for its last two nodes.
+    std::size_t edgeCount() const { return postOrder_.size() - 2; }
 
     // Whether the node carries an edge: every node but the root and its
     // second child.

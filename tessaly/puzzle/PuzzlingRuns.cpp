@@ -83,11 +83,11 @@ void buildTree(TreeJob& job, const QuartetTable& table, const QuartetWeights* we
     table.bestOf(job.order[0], job.order[1], job.order[2], job.order[3], best);
     PuzzleTree& tree = builder.tree;
     tree.restart(best);
-    for (std::size_t p = 4; p < job.order.size(); ++p) {
-        if (weights)
+    if (weights) {
+        for (std::size_t p = 4; p < job.order.size(); ++p)
             weightedPuzzleStep(tree, job.order[p], *weights, job.draws[p - 4], builder.weightedScratch);
-        else
-            puzzleStep(tree, job.order[p], table, job.draws[p - 4], builder.scratch);
+    } else {
+        puzzleSteps(tree, job.order.data() + 4, job.draws.data(), job.draws.size(), table, builder.scratch);
     }
     job.text.clear();
     tree.appendNewick(job.text);

@@ -63,7 +63,8 @@ unsigned long long WeightedPuzzleScratch::bytesFor(int n)
     return 2 * 80 * taxa + PRESENT_PADDING + 9 * 32 + 2 * squares;
 }
 
-void weightedEdgePenalties(const PuzzleTree& tree, int x, const QuartetWeights& weights, WeightedPuzzleScratch& s)
+std::int64_t weightedEdgePenalties(const PuzzleTree& tree, int x, const QuartetWeights& weights,
+                                   WeightedPuzzleScratch& s)
 {
     placeTaxa(tree, weights, s);
     WeightSumRun run;
@@ -77,13 +78,16 @@ void weightedEdgePenalties(const PuzzleTree& tree, int x, const QuartetWeights& 
     run.pairSums = s.pairSums.data();
     sumWeights(s.set, run);
     sumOverLeafOrder(run.leaves, s.pairSums.data(), s.prefix.data());
-    penaltiesFromSums(tree, s.prefix.data(), s.ending, s.starting, s.penalty);
+    s.ending.resize(run.leaves + 1);
+    s.starting.resize(run.leaves + 1);
+    s.penalty.resize(tree.edgeCount());
+    return penaltiesFromSums(tree, s.prefix.data(), s.ending.data(), s.starting.data(), s.penalty.data());
 }
 
 void weightedPuzzleStep(PuzzleTree& tree, int x, const QuartetWeights& weights, int draw, WeightedPuzzleScratch& s)
 {
-    weightedEdgePenalties(tree, x, weights, s);
-    tree.linkAt(leastPenaltyEdge(s.set, s.penalty, draw), x);
+    const std::int64_t least = weightedEdgePenalties(tree, x, weights, s);
+    tree.linkAt(leastPenaltyEdge(s.set, s.penalty, tree.edgeCount(), least, draw), x);
 }
 
 } // namespace tessaly

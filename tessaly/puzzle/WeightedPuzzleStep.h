@@ -35,9 +35,9 @@ struct alignas(64) WeightedPuzzleScratch {
 // b and c. All edges at once: for every pair {b, c} the weights of xa | bc
 // summed over the tree's a are one row, read in the order the weights hold
 // them, and an edge's penalty is the sum over the pairs it separates, from
-// sums over the leaf order.
-void weightedEdgePenalties(const PuzzleTree& tree, int x, const QuartetWeights& weights,
-                           WeightedPuzzleScratch& scratch);
+// sums over the leaf order. Returns the least penalty.
+std::int64_t weightedEdgePenalties(const PuzzleTree& tree, int x, const QuartetWeights& weights,
+                                   WeightedPuzzleScratch& scratch);
 
 // Inserts taxon x into the tree on an edge of least weighted penalty:
 // among those edges, in edge order, the one at position draw modulo their

@@ -288,6 +288,37 @@ TEST(PuzzleStep, EveryWayOfCountingGivesThePenaltiesOfTheTriplesOneByOne)
     }
 }
 
+TEST(PuzzleStep, StepsInOneGoBuildTheTreeOfStepsOneByOne)
+{
+    // puzzleSteps keeps the leaves' offsets and taxa from step to step;
+    // puzzleStep places them afresh each time.
+    std::mt19937 generator(23);
+    for (int n : {5, 12, 40, 65, MEMORY_ORDER_FROM - 1, MEMORY_ORDER_FROM}) {
+        QuartetTable table(n);
+        int s[4] = {0, 1, 2, 3};
+        for (std::int64_t q = 0; q < ncr(n, 4); ++q, nextQuartet(s))
+            table.record(s, static_cast<int>(generator() % 3));
+        table.mirror();
+        for (InstructionSet way : instructionSetsOfThisCpu()) {
+            std::vector<int> order(static_cast<std::size_t>(n)), draws;
+            for (int i = 0; i < n; ++i)
+                order[static_cast<std::size_t>(i)] = i;
+            std::shuffle(order.begin(), order.end(), generator);
+            for (int p = 4; p < n; ++p)
+                draws.push_back(static_cast<int>(generator() % 7));
+            PuzzleScratch scratch;
+            scratch.set = way;
+            PuzzleTree oneByOne(order.data());
+            for (int p = 4; p < n; ++p)
+                puzzleStep(oneByOne, order[static_cast<std::size_t>(p)], table, draws[static_cast<std::size_t>(p - 4)],
+                           scratch);
+            PuzzleTree inOneGo(order.data());
+            puzzleSteps(inOneGo, order.data() + 4, draws.data(), draws.size(), table, scratch);
+            EXPECT_EQ(inOneGo.newick(), oneByOne.newick()) << n << " taxa, way " << static_cast<int>(way);
+        }
+    }
+}
+
 TEST(PuzzleStep, ItsScratchHoldsNoMoreThanItCounts)
 {
     // In tree order with the sums over the leaf order, and in memory order
