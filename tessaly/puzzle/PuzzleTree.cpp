@@ -30,10 +30,11 @@ void PuzzleTree::restart(const int* best)
 
 int PuzzleTree::addNode(int parent, int taxon)
 {
-    Node node;
+    // Made in place: a node made aside and copied in is written in parts
+    // and read whole, which waits for the parts to reach the cache.
+    Node& node = nodes_.emplace_back();
     node.parent = parent;
     node.taxon = taxon;
-    nodes_.push_back(node);
     return static_cast<int>(nodes_.size()) - 1;
 }
 
