@@ -85,30 +85,6 @@ void PuzzleTree::linkAt(std::size_t position, int taxon)
     endLeaf_[from + 1] = at + 1;
 }
 
-void PuzzleTree::appendNewick(int node, char*& at) const
-{
-    // The depth is at most the taxon count, so recursion is safe here.
-    const Node& here = nodes_[static_cast<std::size_t>(node)];
-    if (here.taxon >= 0) {
-        char digits[12];
-        int count = 0;
-        for (unsigned taxon = static_cast<unsigned>(here.taxon); count == 0 || taxon > 0; taxon /= 10)
-            digits[count++] = static_cast<char>('0' + taxon % 10);
-        while (count > 0)
-            *at++ = digits[--count];
-    } else {
-        *at++ = '(';
-        appendNewick(here.child[0], at);
-        *at++ = ',';
-        appendNewick(here.child[1], at);
-        *at++ = ')';
-    }
-    if (hasEdge(node)) {
-        *at++ = ':';
-        *at++ = '1';
-    }
-}
-
 void PuzzleTree::appendNewick(std::string& text) const
 {
     // Each node writes at most its taxon's digits (10), two brackets or a
@@ -116,7 +92,37 @@ void PuzzleTree::appendNewick(std::string& text) const
     const std::size_t from = text.size();
     text.resize(from + nodes_.size() * 14);
     char* at = &text[from];
-    appendNewick(ROOT, at);
+    // In post-order the leaves come in text order, each inner node just
+    // after its last leaf, where its bracket closes. A bracket opens before
+    // a leaf for each node of which the leaf is the first leaf: the leaf's
+    // ancestors up to the first it lies in the second child of.
+    const std::size_t entries = postOrder_.size();
+    for (std::size_t k = 0; k < entries; ++k) {
+        const int node = postOrder_[k];
+        const Node& here = nodes_[static_cast<std::size_t>(node)];
+        if (here.taxon >= 0) {
+            if (firstLeaf_[k] > 0)
+                *at++ = ',';
+            for (int v = node, up = here.parent;
+                 up >= 0 && nodes_[static_cast<std::size_t>(up)].child[0] == v;
+                 v = up, up = nodes_[static_cast<std::size_t>(up)].parent)
+                *at++ = '(';
+            char digits[12];
+            int count = 0;
+            for (unsigned taxon = static_cast<unsigned>(here.taxon); count == 0 || taxon > 0; taxon /= 10)
+                digits[count++] = static_cast<char>('0' + taxon % 10);
+            while (count > 0)
+                *at++ = digits[--count];
+        } else {
+            *at++ = ')';
+        }
+        // The last two entries, the root's second child and the root, have
+        // no edge.
+        if (k + 2 < entries) {
+            *at++ = ':';
+            *at++ = '1';
+        }
+    }
     text.resize(static_cast<std::size_t>(at - text.data()));
 }
 

@@ -86,7 +86,6 @@ public:
 
 private:
     int addNode(int parent, int taxon);
-    void appendNewick(int node, char*& at) const;
 
     std::vector<Node> nodes_;
     std::vector<int> postOrder_;
