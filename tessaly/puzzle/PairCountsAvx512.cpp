@@ -224,14 +224,9 @@ TESSALY_AVX512_KERNEL std::size_t leastEdgeAvx512(const std::int64_t* penalty, s
         count += static_cast<unsigned>(__builtin_popcount(leastOfEight(penalty, edges, from, lowest)));
     unsigned skip = draw % count;
     for (std::size_t from = 0;; from += 8) {
-        unsigned mask = leastOfEight(penalty, edges, from, lowest);
-        const unsigned here = static_cast<unsigned>(__builtin_popcount(mask));
-        if (skip < here) {
-            for (; skip > 0; --skip)
-                mask &= mask - 1;
-            return from + static_cast<std::size_t>(__builtin_ctz(mask));
-        }
-        skip -= here;
+        std::size_t place;
+        if (pairs::chosenInEight(leastOfEight(penalty, edges, from, lowest), skip, place))
+            return from + place;
     }
 }
 

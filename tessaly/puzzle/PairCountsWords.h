@@ -146,6 +146,22 @@ void countInMemoryOrderInWords(const QuartetTable& table, int x, PuzzleScratch& 
     }
 }
 
+// Eight edges' marks against the number of marked edges still to pass
+// before the chosen one: whether it lies among these, and then its place
+// in them; else the number less theirs.
+__attribute__((always_inline)) inline bool chosenInEight(unsigned mask, unsigned& skip, std::size_t& place)
+{
+    const unsigned here = static_cast<unsigned>(__builtin_popcount(mask));
+    if (skip >= here) {
+        skip -= here;
+        return false;
+    }
+    for (; skip > 0; --skip)
+        mask &= mask - 1;
+    place = static_cast<std::size_t>(__builtin_ctz(mask));
+    return true;
+}
+
 // Among the edges whose penalty is `least`, in edge order, the one at
 // position draw modulo their number: counted without branches on the
 // penalties, which no predictor foresees, then found eight edges at a time.
@@ -162,13 +178,9 @@ __attribute__((always_inline)) inline std::size_t leastEdgeIn(const std::int64_t
         const std::size_t width = std::min<std::size_t>(8, edges - from);
         for (std::size_t i = 0; i < width; ++i)
             mask |= (penalty[from + i] == least ? 1u : 0u) << i;
-        const unsigned here = static_cast<unsigned>(__builtin_popcount(mask));
-        if (skip < here) {
-            for (; skip > 0; --skip)
-                mask &= mask - 1;
-            return from + static_cast<std::size_t>(__builtin_ctz(mask));
-        }
-        skip -= here;
+        std::size_t place;
+        if (chosenInEight(mask, skip, place))
+            return from + place;
     }
 }
 
