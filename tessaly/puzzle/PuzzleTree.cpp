@@ -63,19 +63,19 @@ void PuzzleTree::linkAt(std::size_t position, int taxon)
     // it and keep their runs; those after it are its ancestors, which now
     // hold the new leaf too, and the subtrees to its right, which move up
     // by one: all of them end one later, and those that start at or past
-    // the new leaf start one later.
+    // the new leaf start one later. They move up and change in one pass.
     const std::size_t from = position + 1;
     for (std::vector<int>* entries : {&postOrder_, &firstLeaf_, &endLeaf_}) {
         entries->push_back(0);
         entries->push_back(0);
-        std::copy_backward(entries->begin() + static_cast<std::ptrdiff_t>(from), entries->end() - 2, entries->end());
     }
-    const std::size_t count = postOrder_.size();
+    int* order = postOrder_.data();
     int* firsts = firstLeaf_.data();
     int* ends = endLeaf_.data();
-    for (std::size_t k = from + 2; k < count; ++k) {
-        firsts[k] += firsts[k] >= at ? 1 : 0;
-        ends[k] += 1;
+    for (std::size_t k = postOrder_.size() - 1; k >= from + 2; --k) {
+        order[k] = order[k - 2];
+        firsts[k] = firsts[k - 2] + (firsts[k - 2] >= at ? 1 : 0);
+        ends[k] = ends[k - 2] + 1;
     }
     postOrder_[from] = leaf;
     firstLeaf_[from] = at;
