@@ -45,6 +45,16 @@ public:
     // gathered and written a byte at a time.
     void recordRun(int from, int count, int s1, int s2, int s3, const int* topology);
 
+    // Asks the cache for the rows of x and the pairs (b, c), b from `from`
+    // to `to` - 1 < c, ahead of their being written.
+    void prefetchColumns(int x, int c, int from, int to) const
+    {
+        const unsigned char* first = &bits_[rows_.offset(x, from, c)];
+        const std::size_t bytes = static_cast<std::size_t>(to - from) * rows_.rowBytes;
+        for (std::size_t at = 0; at < bytes; at += 64)
+            __builtin_prefetch(first + at, 1);
+    }
+
     // Tables of fewer taxa hold the row of x and b < c also at
     // triangleOffset(b) + columnOffset(c) past rowsOf(x), so that the rows of
     // a taxon's pairs with any others lie one add from its triangle: the

@@ -121,6 +121,19 @@ TaskCounts fillTask(const Task& task, int n, const QuartetScorer& scorer, const 
     for (int from = 0; from < thirdEnd; from += FIRST_CHUNK) {
         for (int s1 = from + 1; s1 < thirdEnd && pendingSignal() == 0; ++s1) {
             const int to = std::min(from + FIRST_CHUNK, s1);
+            // The rows that the next second taxon's quartets write and none
+            // before them did: those of its pairs with the task's third and
+            // fourth taxa, at the chunk's columns.
+            if (s1 + 1 < thirdEnd) {
+                const int next = s1 + 1;
+                const int nextTo = std::min(from + FIRST_CHUNK, next);
+                for (int s = std::max(task.third * BLOCK, next + 1); s < highEnd; ++s) {
+                    if (s >= thirdEnd && s < task.high * BLOCK)
+                        continue;
+                    table.prefetchColumns(s, next, from, nextTo);
+                    table.prefetchColumns(next, s, from, nextTo);
+                }
+            }
             for (int s3 = task.high * BLOCK; s3 < highEnd; ++s3) {
                 for (int s2 = std::max(task.third * BLOCK, s1 + 1); s2 < std::min(s3, thirdEnd); ++s2) {
                     if (masks != nullptr)
