@@ -205,29 +205,30 @@ TESSALY_AVX512_KERNEL __attribute__((flatten)) void countInMemoryOrderAvx512(con
 }
 
 // Which of the eight edges from `from` have the least penalty, one bit each.
-TESSALY_AVX512_KERNEL inline unsigned leastOfEight(const std::int64_t* penalty, std::size_t edges, std::size_t from,
-                                                   __m512i lowest)
-{
-    const __mmask8 lanes = edges - from >= 8 ? __mmask8(0xff) : static_cast<__mmask8>((1u << (edges - from)) - 1);
-    return static_cast<unsigned>(
-        _mm512_mask_cmpeq_epi64_mask(lanes, _mm512_maskz_loadu_epi64(lanes, penalty + from), lowest));
-}
+struct LeastOfEight {
+    const std::int64_t* penalty;
+    std::size_t edges;
+    __m512i lowest;
+
+    TESSALY_AVX512_KERNEL unsigned operator()(std::size_t from) const
+    {
+        const __mmask8 lanes = edges - from >= 8 ? __mmask8(0xff) : static_cast<__mmask8>((1u << (edges - from)) - 1);
+        return static_cast<unsigned>(
+            _mm512_mask_cmpeq_epi64_mask(lanes, _mm512_maskz_loadu_epi64(lanes, penalty + from), lowest));
+    }
+};
 
 // Eight edges to a mask: one pass counts the least, another finds the
 // mask that holds the chosen edge.
-TESSALY_AVX512_KERNEL std::size_t leastEdgeAvx512(const std::int64_t* penalty, std::size_t edges, std::int64_t least,
-                                                  unsigned draw)
+TESSALY_AVX512_KERNEL __attribute__((flatten)) std::size_t leastEdgeAvx512(const std::int64_t* penalty,
+                                                                           std::size_t edges, std::int64_t least,
+                                                                           unsigned draw)
 {
-    const __m512i lowest = _mm512_set1_epi64(least);
+    const LeastOfEight marks{penalty, edges, _mm512_set1_epi64(least)};
     unsigned count = 0;
     for (std::size_t from = 0; from < edges; from += 8)
-        count += static_cast<unsigned>(__builtin_popcount(leastOfEight(penalty, edges, from, lowest)));
-    unsigned skip = draw % count;
-    for (std::size_t from = 0;; from += 8) {
-        std::size_t place;
-        if (pairs::chosenInEight(leastOfEight(penalty, edges, from, lowest), skip, place))
-            return from + place;
-    }
+        count += static_cast<unsigned>(__builtin_popcount(marks(from)));
+    return pairs::chosenEdge(count, draw, marks);
 }
 
 } // namespace tessaly

@@ -162,6 +162,21 @@ __attribute__((always_inline)) inline bool chosenInEight(unsigned mask, unsigned
     return true;
 }
 
+// Among the `count` edges of least penalty, in edge order, the one at
+// position draw modulo their number, found eight edges at a time:
+// marks(from) has a bit for each of the eight edges from `from` that has
+// the least penalty.
+template <typename Marks>
+__attribute__((always_inline)) inline std::size_t chosenEdge(unsigned count, unsigned draw, const Marks& marks)
+{
+    unsigned skip = draw % count;
+    for (std::size_t from = 0;; from += 8) {
+        std::size_t place;
+        if (chosenInEight(marks(from), skip, place))
+            return from + place;
+    }
+}
+
 // Among the edges whose penalty is `least`, in edge order, the one at
 // position draw modulo their number: counted without branches on the
 // penalties, which no predictor foresees, then found eight edges at a time.
@@ -172,16 +187,13 @@ __attribute__((always_inline)) inline std::size_t leastEdgeIn(const std::int64_t
     unsigned count = 0;
     for (std::size_t e = 0; e < edges; ++e)
         count += penalty[e] == least ? 1 : 0;
-    unsigned skip = draw % count;
-    for (std::size_t from = 0;; from += 8) {
+    return chosenEdge(count, draw, [&](std::size_t from) {
         unsigned mask = 0;
         const std::size_t width = std::min<std::size_t>(8, edges - from);
         for (std::size_t i = 0; i < width; ++i)
             mask |= (penalty[from + i] == least ? 1u : 0u) << i;
-        std::size_t place;
-        if (chosenInEight(mask, skip, place))
-            return from + place;
-    }
+        return mask;
+    });
 }
 
 } // namespace tessaly::pairs
