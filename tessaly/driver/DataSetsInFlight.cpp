@@ -171,9 +171,10 @@ void DataSetsInFlight::push(std::unique_ptr<DataSetInFlight> flight)
 
 void DataSetsInFlight::failStart(DataSetInFlight& flight, std::exception_ptr failure)
 {
-    // After a signal the start's own failure says where the run stopped.
+    // The start's own failure says where the run stopped, after a signal
+    // too.
     while (!inFlight_.empty())
-        finishOldest(pendingSignal() != 0);
+        finishOldest(true);
     if (flight.folder)
         movePhylipFile(PHYLIP_INTREE, flight.folder->path(), plan_.files.phylipFolder);
     passOn(flight, out_, err_);
